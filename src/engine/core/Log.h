@@ -1,0 +1,42 @@
+#pragma once
+// The engine log: every line goes to stderr and, once a data folder is known,
+// to "logs/zidi.log" there. Listeners see every line as well (tests capture
+// the log through them).
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };
+
+// Parses "debug", "info", "warning" or "error"; false on anything else.
+bool TryParseLogLevel(std::string_view text, LogLevel& out);
+std::string_view LogLevelName(LogLevel level);
+
+namespace Log {
+
+using Listener = std::function<void(LogLevel, std::string_view)>;
+
+void Write(LogLevel level, std::string_view message);
+inline void Debug(std::string_view message) { Write(LogLevel::Debug, message); }
+inline void Info(std::string_view message) { Write(LogLevel::Info, message); }
+inline void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
+inline void Error(std::string_view message) { Write(LogLevel::Error, message); }
+
+// Lines below this level are dropped everywhere (listeners included).
+void SetLevel(LogLevel level);
+LogLevel GetLevel();
+// Whether lines go to stderr (tests turn it off to keep their output short).
+void SetConsoleEnabled(bool enabled);
+// Starts writing "<dataDir>/logs/zidi.log"; false when the folder cannot be made.
+bool OpenFile(const std::string& dataDir);
+void CloseFile();
+void Flush();
+
+int AddListener(Listener listener);
+void RemoveListener(int id);
+
+}  // namespace Log
+}  // namespace Engine

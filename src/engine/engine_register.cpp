@@ -1,0 +1,7 @@
+#include "engine/scene/ComponentRegistry.h"
+
+namespace Engine {
+
+void RegisterEngineComponents() {}
+
+}  // namespace Engine

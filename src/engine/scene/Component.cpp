@@ -1,0 +1,16 @@
+#include "engine/scene/Component.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+
+namespace Engine {
+
+Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
+
+const std::string& Component::Name() const { return gameObject_->Name(); }
+
+void Component::ReadFields(const DocumentNode& /*fields*/) {}
+
+std::string_view Component::TypeName() const { return ComponentRegistry::NameOf(*this); }
+
+}  // namespace Engine

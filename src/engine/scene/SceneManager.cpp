@@ -1,0 +1,161 @@
+#include "engine/scene/SceneManager.h"
+
+#include <algorithm>
+
+#include "engine/scene/World.h"
+
+namespace Engine {
+
+SceneManager::SceneManager(World& world) : world_(world) {}
+
+SceneManager::~SceneManager() { UnloadAll(); }
+
+Scene& SceneManager::CreateScene(std::string name, std::string path) {
+    scenes_.push_back(std::make_unique<Scene>(std::move(name), std::move(path)));
+    Scene& scene = *scenes_.back();
+    if (active_ == nullptr) active_ = &scene;
+    // The kept scene stays last, so that finds search the loaded scenes first.
+    if (kept_ != nullptr) {
+        auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.get() == kept_; });
+        std::rotate(it, it + 1, scenes_.end());
+    }
+    return scene;
+}
+
+Scene* SceneManager::FindSceneByPath(std::string_view path) const {
+    for (const auto& s : scenes_) {
+        if (s->Path() == path && std::none_of(pendingUnloads_.begin(), pendingUnloads_.end(),
+                                              [&](const PendingUnload& p) { return p.scene == s.get(); }))
+            return s.get();
+    }
+    return nullptr;
+}
+
+Scene* SceneManager::FindSceneByName(std::string_view name) const {
+    for (const auto& s : scenes_) {
+        if (s->Name() == name) return s.get();
+    }
+    return nullptr;
+}
+
+void SceneManager::UnloadScene(Scene& scene, std::function<void()> done) {
+    for (const PendingUnload& p : pendingUnloads_) {
+        if (p.scene == &scene) return;
+    }
+    // Every object stops running hooks from now on.
+    for (GameObject* root : scene.RootObjects()) world_.Destroy(*root);
+    pendingUnloads_.push_back({&scene, std::move(done)});
+}
+
+void SceneManager::RunPendingUnloads() {
+    auto pending = std::move(pendingUnloads_);
+    pendingUnloads_.clear();
+    for (PendingUnload& p : pending) {
+        UnloadSceneImmediate(*p.scene);
+        if (p.done) p.done();
+    }
+}
+
+void SceneManager::UnloadSceneImmediate(Scene& scene) {
+    for (GameObject* root : scene.RootObjects()) world_.DestroyImmediate(*root);
+    if (active_ == &scene) active_ = nullptr;
+    if (kept_ == &scene) kept_ = nullptr;
+    std::erase_if(scenes_, [&](const auto& s) { return s.get() == &scene; });
+    if (active_ == nullptr && !scenes_.empty() && scenes_.front().get() != kept_) active_ = scenes_.front().get();
+}
+
+void SceneManager::UnloadAll() {
+    while (!scenes_.empty()) UnloadSceneImmediate(*scenes_.back());
+    pendingUnloads_.clear();
+}
+
+void SceneManager::KeepAcrossLoads(GameObject& object) {
+    if (object.GetTransform().Parent() != nullptr) object.GetTransform().SetParent(nullptr);
+    if (kept_ == nullptr) {
+        Scene* previousActive = active_;
+        kept_ = &CreateScene("DontDestroyOnLoad");
+        active_ = previousActive != nullptr ? previousActive : nullptr;
+    }
+    if (object.GetScene() == kept_) return;
+    Scene* from = object.GetScene();
+    std::unique_ptr<GameObject> owned = from != nullptr ? from->TakeRoot(object) : nullptr;
+    if (owned) kept_->AddRoot(std::move(owned));
+}
+
+bool SceneManager::ForEachObjectUntil(const std::function<bool(GameObject&)>& visit,
+                                      bool includeInactive) const {
+    std::vector<GameObject*> stack;
+    for (const auto& scene : scenes_) {
+        const auto roots = scene->RootObjects();
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (o->IsDestroying()) continue;
+            if (!includeInactive && !o->ActiveInHierarchy()) continue;
+            if (visit(*o)) return true;
+            const auto& children = o->GetTransform().Children();
+            for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back(&(*c)->GetGameObject());
+        }
+    }
+    return false;
+}
+
+void SceneManager::ForEachObject(const std::function<void(GameObject&)>& visit, bool includeInactive) const {
+    ForEachObjectUntil(
+        [&](GameObject& o) {
+            visit(o);
+            return false;
+        },
+        includeInactive);
+}
+
+GameObject* SceneManager::FindObjectByName(std::string_view name) const {
+    if (name.find('/') != std::string_view::npos) {
+        const std::size_t slash = name.find('/');
+        const std::string_view rootName = name.substr(0, slash);
+        const std::string_view rest = name.substr(slash + 1);
+        for (const auto& scene : scenes_) {
+            for (GameObject* root : scene->RootObjects()) {
+                if (root->Name() != rootName || !root->ActiveInHierarchy() || root->IsDestroying()) continue;
+                if (Transform* t = root->GetTransform().Find(rest)) {
+                    if (t->GetGameObject().ActiveInHierarchy()) return &t->GetGameObject();
+                }
+            }
+        }
+        return nullptr;
+    }
+    GameObject* found = nullptr;
+    ForEachObjectUntil(
+        [&](GameObject& o) {
+            if (o.Name() != name) return false;
+            found = &o;
+            return true;
+        },
+        false);
+    return found;
+}
+
+GameObject* SceneManager::FindObjectWithTag(std::string_view tag) const {
+    GameObject* found = nullptr;
+    ForEachObjectUntil(
+        [&](GameObject& o) {
+            if (o.Tag() != tag) return false;
+            found = &o;
+            return true;
+        },
+        false);
+    return found;
+}
+
+std::vector<GameObject*> SceneManager::FindObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> found;
+    ForEachObject(
+        [&](GameObject& o) {
+            if (o.Tag() == tag) found.push_back(&o);
+        },
+        false);
+    return found;
+}
+
+}  // namespace Engine

@@ -1,0 +1,87 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+
+namespace Engine {
+
+// Position, rotation and scale of a scene object, relative to its parent; the
+// parent and the children in index order.
+class Transform final : public Component {
+public:
+    Transform() = default;
+
+    Transform* Parent() const { return parent_; }
+    // Moves this object below `parent` (none: to the root of its scene). With
+    // `keepWorldPose` the world position and rotation stay as they were.
+    void SetParent(Transform* parent, bool keepWorldPose = true);
+    std::size_t ChildCount() const { return children_.size(); }
+    Transform* GetChild(std::size_t index) const;
+    const std::vector<Transform*>& Children() const { return children_; }
+    std::size_t SiblingIndex() const;
+    void SetSiblingIndex(std::size_t index);
+    Transform& Root();
+
+    // A direct child by name, or a "/"-separated path of child names.
+    Transform* Find(std::string_view path) const;
+    // The descendant search: the path lookup first, then each child in index
+    // order searched the same way, depth-first; inactive objects included.
+    Transform* FindDescendant(std::string_view name) const;
+    bool IsChildOf(const Transform& ancestor) const;
+
+    Vec3 LocalPosition() const { return localPosition_; }
+    Quat LocalRotation() const { return localRotation_; }
+    Vec3 LocalScale() const { return localScale_; }
+    Vec3 LocalEulerAngles() const { return localRotation_.ToEuler(); }
+    void SetLocalPosition(Vec3 p);
+    void SetLocalRotation(Quat q);
+    void SetLocalScale(Vec3 s);
+    void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::FromEuler(degrees)); }
+
+    Vec3 Position() const;
+    Quat Rotation() const;
+    Vec3 EulerAngles() const { return Rotation().ToEuler(); }
+    Vec3 LossyScale() const;
+    void SetPosition(Vec3 p);
+    void SetRotation(Quat q);
+    void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::FromEuler(degrees)); }
+
+    Vec3 Forward() const { return Rotation() * Vec3::Forward(); }
+    Vec3 Right() const { return Rotation() * Vec3::Right(); }
+    Vec3 Up() const { return Rotation() * Vec3::Up(); }
+
+    // In world space, or in this object's own space when `local` is true.
+    void Translate(Vec3 delta, bool local = false);
+    void Rotate(Vec3 eulerDegrees, bool local = true);
+    void LookAt(Vec3 worldTarget, Vec3 worldUp = Vec3::Up());
+    void LookAt(const Transform& target, Vec3 worldUp = Vec3::Up()) { LookAt(target.Position(), worldUp); }
+
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const { return Rotation() * local; }
+
+    // Bumped whenever this transform or one of its ancestors moves.
+    std::uint64_t Version() const;
+
+private:
+    friend class GameObject;
+    friend class World;
+    void MarkDirty();
+    void UpdateWorld() const;
+
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    Vec3 localScale_ = Vec3::One();
+
+    mutable bool dirty_ = true;
+    mutable Vec3 worldPosition_{};
+    mutable Quat worldRotation_{};
+    mutable Vec3 worldScale_ = Vec3::One();
+    mutable std::uint64_t version_ = 1;
+};
+
+}  // namespace Engine

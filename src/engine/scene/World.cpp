@@ -1,0 +1,320 @@
+#include "engine/scene/World.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/Log.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+
+namespace Engine {
+namespace {
+World* g_world = nullptr;
+
+// Pre-order walk of a subtree; the visitor may not change the tree's shape.
+template <class Fn>
+void ForEachInTree(GameObject& root, Fn&& fn) {
+    fn(root);
+    const auto children = root.GetTransform().Children();
+    for (Transform* c : children) ForEachInTree(c->GetGameObject(), fn);
+}
+
+std::vector<Behaviour*> BehavioursOf(GameObject& object) {
+    std::vector<Behaviour*> list;
+    for (const auto& c : object.Components()) {
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.push_back(b);
+    }
+    return list;
+}
+}  // namespace
+
+World::World() {
+    assert(g_world == nullptr && "one world at a time");
+    g_world = this;
+    sequences_ = std::make_unique<SequenceScheduler>(time_);
+    scenes_ = std::make_unique<SceneManager>(*this);
+}
+
+World::~World() {
+    sequences_->StopAll();
+    scenes_->UnloadAll();
+    sequences_->StopAll();
+    scenes_.reset();
+    sequences_.reset();
+    g_world = nullptr;
+}
+
+World& World::Get() {
+    assert(g_world != nullptr && "no world");
+    return *g_world;
+}
+
+World* World::Instance() { return g_world; }
+
+void World::AddSystem(WorldSystem& system) {
+    if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) systems_.push_back(&system);
+}
+
+void World::RemoveSystem(WorldSystem& system) { std::erase(systems_, &system); }
+
+std::size_t World::BehaviourCount() const { return liveBehaviours_; }
+
+void World::OnComponentAttached(Component& component) {
+    auto* behaviour = dynamic_cast<Behaviour*>(&component);
+    if (behaviour == nullptr) return;
+    RegisterBehaviour(*behaviour);
+    if (!IsInstantiating() && component.GetGameObject().ActiveInHierarchy()) ActivateBehaviour(*behaviour);
+}
+
+void World::RegisterBehaviour(Behaviour& behaviour) {
+    behaviours_.push_back(&behaviour);
+    ++liveBehaviours_;
+}
+
+void World::ActivateBehaviour(Behaviour& b) {
+    if (b.IsDestroying()) return;
+    if (!b.created_) {
+        b.created_ = true;
+        b.OnCreate();
+    }
+    // OnCreate may have disabled, deactivated or destroyed it.
+    if (b.enabled_ && !b.live_ && !b.IsDestroying() && b.GetGameObject().ActiveInHierarchy()) {
+        b.live_ = true;
+        b.OnEnable();
+    }
+}
+
+void World::DeactivateBehaviour(Behaviour& b) {
+    if (b.live_) {
+        b.live_ = false;
+        b.OnDisable();
+    }
+}
+
+void World::ActivateTree(GameObject& root) {
+    // Flags first, so that hooks see the whole subtree active.
+    std::vector<GameObject*> turnedOn;
+    ForEachInTree(root, [&](GameObject& o) {
+        const Transform* parent = o.GetTransform().Parent();
+        const bool parentActive = parent == nullptr || parent->GetGameObject().ActiveInHierarchy();
+        const bool now = o.ActiveSelf() && parentActive;
+        if (now && !o.activeInHierarchy_) turnedOn.push_back(&o);
+        o.activeInHierarchy_ = now;
+    });
+    if (IsInstantiating()) return;
+    for (GameObject* o : turnedOn) {
+        if (!ObjectStore::IsAlive(o->Id()) || !o->ActiveInHierarchy()) continue;
+        for (Behaviour* b : BehavioursOf(*o)) {
+            if (o->ActiveInHierarchy()) ActivateBehaviour(*b);
+        }
+    }
+}
+
+void World::DeactivateTree(GameObject& root) {
+    std::vector<GameObject*> turnedOff;
+    ForEachInTree(root, [&](GameObject& o) {
+        if (o.activeInHierarchy_) turnedOff.push_back(&o);
+        o.activeInHierarchy_ = false;
+    });
+    for (GameObject* o : turnedOff) {
+        for (Behaviour* b : BehavioursOf(*o)) {
+            DeactivateBehaviour(*b);
+            sequences_->StopAllOwnedBy(b->Id());
+        }
+    }
+}
+
+void World::EndInstantiate(const std::vector<GameObject*>& roots) {
+    assert(instantiateDepth_ > 0);
+    if (--instantiateDepth_ > 0) return;
+    for (GameObject* root : roots) {
+        if (!ObjectStore::IsAlive(root->Id())) continue;
+        std::vector<GameObject*> active;
+        ForEachInTree(*root, [&](GameObject& o) {
+            if (o.ActiveInHierarchy()) active.push_back(&o);
+        });
+        for (GameObject* o : active) {
+            if (!ObjectStore::IsAlive(o->Id())) continue;
+            for (Behaviour* b : BehavioursOf(*o)) {
+                if (o->ActiveInHierarchy()) ActivateBehaviour(*b);
+            }
+        }
+    }
+}
+
+template <class Fn>
+void World::ForEachLiveBehaviour(Fn&& fn) {
+    const std::size_t count = behaviours_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b == nullptr || !b->live_ || b->IsDestroying()) continue;
+        fn(*b);
+    }
+}
+
+void World::RunPendingStarts() {
+    ForEachLiveBehaviour([](Behaviour& b) {
+        if (b.started_) return;
+        b.started_ = true;
+        b.OnStart();
+    });
+}
+
+void World::RunPhysicsSteps() {
+    physicsAccumulator_ += time_.deltaTime;
+    const float step = time_.fixedDeltaTime;
+    // A little slack keeps 50 frames of 0.02 s from losing a step to rounding.
+    while (physicsAccumulator_ + 1e-6f >= step) {
+        physicsAccumulator_ -= step;
+        time_.fixedTime += step;
+        ++time_.physicsStepCount;
+        time_.inPhysicsStep = true;
+        RunPendingStarts();
+        ForEachLiveBehaviour([](Behaviour& b) {
+            if (b.started_) b.OnPhysicsStep();
+        });
+        for (WorldSystem* s : systems_) s->PhysicsStep(step);
+        time_.inPhysicsStep = false;
+    }
+    if (physicsAccumulator_ < 0) physicsAccumulator_ = 0;
+}
+
+void World::RunFrame(float deltaSeconds, float realSeconds) {
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = realSeconds >= 0 ? realSeconds : deltaSeconds;
+    time_.realTime += time_.unscaledDeltaTime;
+    time_.deltaTime = deltaSeconds * time_.timeScale;
+
+    for (WorldSystem* s : systems_) s->BeginFrame();
+    RunPhysicsSteps();
+
+    RunPendingStarts();
+    ForEachLiveBehaviour([](Behaviour& b) {
+        if (b.started_) b.OnFrameUpdate();
+    });
+    sequences_->ResumeUpdatePhase();
+    ForEachLiveBehaviour([](Behaviour& b) {
+        if (b.started_) b.OnAfterFrame();
+    });
+
+    for (WorldSystem* s : systems_) s->Render();
+
+    sequences_->ResumeEndOfFramePhase();
+    SweepDestroyed();
+    scenes_->RunPendingUnloads();
+    for (WorldSystem* s : systems_) s->EndFrame();
+    auto actions = std::move(endOfFrameActions_);
+    endOfFrameActions_.clear();
+    for (auto& action : actions) action();
+    // Game time of the next frame.
+    time_.time += time_.deltaTime;
+}
+
+void World::AtEndOfFrame(std::function<void()> action) { endOfFrameActions_.push_back(std::move(action)); }
+
+void World::MarkDestroying(GameObject& object) {
+    ForEachInTree(object, [&](GameObject& o) {
+        o.destroying_ = true;
+        for (const auto& c : o.Components()) c->destroying_ = true;
+    });
+}
+
+void World::Destroy(GameObject& object) {
+    if (object.IsDestroying()) return;
+    // The object goes at the end of the frame; its hooks stop now, and it
+    // leaves the hierarchy's active set, so its behaviours see OnDisable then.
+    MarkDestroying(object);
+    pendingDestroy_.push_back(object.Id());
+}
+
+void World::Destroy(Component& component) {
+    if (component.IsDestroying()) return;
+    if (dynamic_cast<Transform*>(&component) != nullptr) {
+        Destroy(component.GetGameObject());
+        return;
+    }
+    component.destroying_ = true;
+    pendingDestroy_.push_back(component.Id());
+}
+
+void World::TearDownTree(GameObject& object) {
+    // Children before parents; within an object, components in order.
+    const auto children = object.GetTransform().Children();
+    for (Transform* c : children) TearDownTree(c->GetGameObject());
+    for (Behaviour* b : BehavioursOf(object)) {
+        if (b->live_) {
+            b->live_ = false;
+            b->OnDisable();
+        }
+        sequences_->StopAllOwnedBy(b->Id());
+        if (b->created_ && !b->destroyed_) {
+            b->destroyed_ = true;
+            b->OnDestroy();
+        }
+        sequences_->StopAllOwnedBy(b->Id());
+        auto it = std::find(behaviours_.begin(), behaviours_.end(), b);
+        if (it != behaviours_.end()) {
+            *it = nullptr;
+            --liveBehaviours_;
+        }
+    }
+}
+
+void World::ReleaseObject(GameObject& object) {
+    // Dropping the owning pointer destroys the subtree.
+    Transform& t = object.GetTransform();
+    if (Transform* parent = t.Parent()) {
+        auto& owned = parent->GetGameObject().ownedChildren_;
+        std::erase(parent->children_, &t);
+        std::erase_if(owned, [&](const auto& p) { return p.get() == &object; });
+    } else if (Scene* scene = object.GetScene()) {
+        std::unique_ptr<GameObject> taken = scene->TakeRoot(object);
+        taken.reset();
+    }
+}
+
+void World::DestroyImmediate(GameObject& object) {
+    MarkDestroying(object);
+    TearDownTree(object);
+    ReleaseObject(object);
+}
+
+void World::SweepDestroyed() {
+    // Destroy hooks may destroy more; keep sweeping until nothing is left.
+    while (!pendingDestroy_.empty()) {
+        auto pending = std::move(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (const ObjectId id : pending) {
+            Object* object = ObjectStore::Resolve(id);
+            if (object == nullptr) continue;  // went with its parent already
+            if (auto* go = dynamic_cast<GameObject*>(object)) {
+                TearDownTree(*go);
+                ReleaseObject(*go);
+                continue;
+            }
+            auto* component = static_cast<Component*>(object);
+            GameObject& owner = component->GetGameObject();
+            if (auto* b = dynamic_cast<Behaviour*>(component)) {
+                if (b->live_) {
+                    b->live_ = false;
+                    b->OnDisable();
+                }
+                if (b->created_ && !b->destroyed_) {
+                    b->destroyed_ = true;
+                    b->OnDestroy();
+                }
+                sequences_->StopAllOwnedBy(b->Id());
+                auto it = std::find(behaviours_.begin(), behaviours_.end(), b);
+                if (it != behaviours_.end()) {
+                    *it = nullptr;
+                    --liveBehaviours_;
+                }
+            }
+            std::erase_if(owner.components_, [&](const auto& c) { return c.get() == component; });
+        }
+    }
+    std::erase(behaviours_, nullptr);
+}
+
+}  // namespace Engine

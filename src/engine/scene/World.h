@@ -1,0 +1,105 @@
+#pragma once
+// The world: the loaded scenes, the clock, the behaviours and the frame loop.
+// One world exists at a time (the application's, or a test's); objects find it
+// through World::Get().
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "engine/sequence/SequenceScheduler.h"
+
+namespace Engine {
+
+class Behaviour;
+class Component;
+class GameObject;
+class Scene;
+class SceneManager;
+
+// A platform or engine system that takes part in the frame: input before the
+// physics steps, the physics world after each step's hooks, rendering after
+// the frame's updates.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void BeginFrame() {}
+    virtual void PhysicsStep(float /*fixedDelta*/) {}
+    virtual void Render() {}
+    virtual void EndFrame() {}
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Get();
+    static World* Instance();
+
+    Time& GetTime() { return time_; }
+    const Time& GetTime() const { return time_; }
+    SequenceScheduler& Sequences() { return *sequences_; }
+    SceneManager& Scenes() { return *scenes_; }
+
+    // Systems are not owned; they must outlive their registration.
+    void AddSystem(WorldSystem& system);
+    void RemoveSystem(WorldSystem& system);
+
+    // One frame of `deltaSeconds` game seconds (scaled by the time scale), in
+    // the order: input, physics steps, first-frame and every-frame hooks,
+    // sequences, after-frame hooks, render, end-of-frame sequences, deferred
+    // destroys.
+    void RunFrame(float deltaSeconds, float realSeconds = -1.f);
+
+    // Deferred to the end of the frame; the object stops running hooks at once.
+    void Destroy(GameObject& object);
+    void Destroy(Component& component);
+    // Runs a callable at the end of the frame, after the deferred destroys.
+    void AtEndOfFrame(std::function<void()> action);
+
+    // Scene documents build whole trees before any hook runs: between Begin and
+    // End, added components wait; End then activates the given roots.
+    void BeginInstantiate() { ++instantiateDepth_; }
+    void EndInstantiate(const std::vector<GameObject*>& roots);
+    bool IsInstantiating() const { return instantiateDepth_ > 0; }
+
+    // Immediate destruction, for scene unloads at a safe point and teardown.
+    void DestroyImmediate(GameObject& object);
+
+    std::size_t BehaviourCount() const;
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+    void RegisterBehaviour(Behaviour& behaviour);
+    void OnComponentAttached(Component& component);
+    void ActivateTree(GameObject& object);
+    void DeactivateTree(GameObject& object);
+    void ActivateBehaviour(Behaviour& behaviour);
+    void DeactivateBehaviour(Behaviour& behaviour);
+    void RunPendingStarts();
+    void RunPhysicsSteps();
+    template <class Fn>
+    void ForEachLiveBehaviour(Fn&& fn);
+    void SweepDestroyed();
+    void TearDownTree(GameObject& object);
+    void ReleaseObject(GameObject& object);
+    void MarkDestroying(GameObject& object);
+
+    Time time_;
+    std::unique_ptr<SequenceScheduler> sequences_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::vector<WorldSystem*> systems_;
+    std::vector<Behaviour*> behaviours_;
+    std::vector<ObjectId> pendingDestroy_;
+    std::vector<std::function<void()>> endOfFrameActions_;
+    float physicsAccumulator_ = 0;
+    int instantiateDepth_ = 0;
+    std::size_t liveBehaviours_ = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,83 @@
+#pragma once
+// The event bus. Handlers subscribe by event id; Fire queues an event for the
+// next dispatch (in order), FireNow delivers it at once. Dispatch happens in
+// this component's every-frame hook.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "framework/core/FrameworkComponent.h"
+#include "framework/event/GameEvent.h"
+
+namespace Framework {
+
+using EventHandler = std::function<void(EventSender sender, const GameEventArgs& e)>;
+
+// Identifies one subscription; zero means none.
+struct EventSubscription {
+    int eventId = 0;
+    std::uint64_t token = 0;
+    bool IsNone() const { return token == 0; }
+};
+
+// The bus itself, usable without a scene (tests and tools use it directly).
+class EventPool {
+public:
+    EventSubscription Subscribe(int eventId, EventHandler handler);
+    // Unknown or already removed subscriptions are ignored.
+    void Unsubscribe(const EventSubscription& subscription);
+    bool Check(int eventId) const;
+    std::size_t Count(int eventId) const;
+
+    void Fire(EventSender sender, GameEventPtr e);
+    void FireNow(EventSender sender, const GameEventArgs& e);
+    // Delivers the events queued before this call, in order; events fired by
+    // the handlers wait for the next dispatch.
+    void Dispatch();
+    std::size_t QueuedCount() const { return queue_.size(); }
+    void Clear();
+
+private:
+    struct Entry {
+        int eventId;
+        std::uint64_t token;
+        EventHandler handler;
+    };
+    struct Queued {
+        EventSender sender;
+        GameEventPtr event;
+    };
+    void Deliver(EventSender sender, const GameEventArgs& e);
+
+    std::vector<Entry> handlers_;
+    std::vector<Queued> queue_;
+    std::uint64_t nextToken_ = 1;
+};
+
+class EventComponent final : public FrameworkComponent {
+public:
+    EventSubscription Subscribe(int eventId, EventHandler handler) { return pool_.Subscribe(eventId, std::move(handler)); }
+    void Unsubscribe(const EventSubscription& subscription) { pool_.Unsubscribe(subscription); }
+    bool Check(int eventId) const { return pool_.Check(eventId); }
+    std::size_t Count(int eventId) const { return pool_.Count(eventId); }
+
+    // Queued: delivered on the next dispatch.
+    void Fire(EventSender sender, GameEventPtr e) { pool_.Fire(sender, std::move(e)); }
+    template <class T, class... Args>
+    void Fire(EventSender sender, Args&&... args) {
+        pool_.Fire(sender, std::make_shared<T>(std::forward<Args>(args)...));
+    }
+    void FireNow(EventSender sender, const GameEventArgs& e) { pool_.FireNow(sender, e); }
+
+    void Dispatch() { pool_.Dispatch(); }
+    EventPool& Pool() { return pool_; }
+
+    void OnFrameUpdate() override { pool_.Dispatch(); }
+    void OnDestroy() override;
+
+private:
+    EventPool pool_;
+};
+
+}  // namespace Framework

@@ -1,0 +1,59 @@
+#pragma once
+// The persistent settings store: typed values under string keys, kept in
+// memory and written to "settings.json" in the data folder on Save(). Saving
+// writes a temporary file, flushes it and renames it over the old one, so a
+// crash never leaves half a file. A file that cannot be read is kept aside
+// under a new name with a warning, and play goes on with defaults.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/core/FrameworkComponent.h"
+
+namespace Framework {
+
+class SettingComponent final : public FrameworkComponent {
+public:
+    SettingComponent();
+    ~SettingComponent() override;
+
+    void OnCreate() override;
+    void OnDestroy() override;
+
+    // The file the store reads and writes; set before the first Load().
+    void SetFilePath(std::string path) { filePath_ = std::move(path); }
+    const std::string& FilePath() const { return filePath_; }
+    // Reads the file (a missing file is an empty store). Answers false when the
+    // file was unreadable and has been kept aside.
+    bool Load();
+    // Writes every value; false (with an error line) when the write failed, in
+    // which case the old file is left as it was.
+    bool Save();
+
+    bool HasSetting(std::string_view key) const;
+    void RemoveSetting(std::string_view key);
+    void RemoveAllSettings();
+    std::size_t Count() const;
+    std::vector<std::string> GetAllSettingNames() const;
+
+    bool GetBool(std::string_view key, bool defaultValue = false) const;
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+    void SetBool(std::string_view key, bool value);
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    // The path of the copy an unreadable file was kept under by the last Load().
+    const std::string& LastKeptAsidePath() const { return keptAsidePath_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string filePath_;
+    std::string keptAsidePath_;
+};
+
+}  // namespace Framework

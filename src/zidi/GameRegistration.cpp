@@ -1,0 +1,7 @@
+#include "zidi/GameRegistration.h"
+
+namespace ZIDI {
+
+void RegisterGameComponents() {}
+
+}  // namespace ZIDI

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-test/, and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+jobs=${JOBS:-$(nproc)}
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZIDI_SANITIZE=ON
+cmake --build build-test -j "$jobs"
+export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir build-test --output-on-failure -j "$jobs" "$@"

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using Engine::GameObject;
+
+// Records every hook it sees, tagged with its own label.
+class Recorder : public Engine::Behaviour {
+public:
+    std::shared_ptr<std::vector<std::string>> journal;
+    std::string label;
+    void Note(const char* hook) const {
+        if (journal) journal->push_back(label + ":" + hook);
+    }
+    void OnCreate() override { Note("create"); }
+    void OnEnable() override { Note("enable"); }
+    void OnStart() override { Note("start"); }
+    void OnPhysicsStep() override { Note("physics"); }
+    void OnFrameUpdate() override { Note("update"); }
+    void OnAfterFrame() override { Note("after"); }
+    void OnDisable() override { Note("disable"); }
+    void OnDestroy() override { Note("destroy"); }
+};
+
+using Journal = std::shared_ptr<std::vector<std::string>>;
+
+// The creation hooks run inside AddComponent, before the journal is set, so
+// only an inactive object's recorder sees them.
+Recorder& AddRecorder(GameObject& o, const Journal& journal, std::string label) {
+    auto& r = o.AddComponent<Recorder>();
+    r.journal = journal;
+    r.label = std::move(label);
+    return r;
+}
+
+class LifecycleTest : public Test::WorldFixture {};
+
+TEST_F(LifecycleTest, FrameOrderRunsPhysicsThenUpdateThenAfterFrame) {
+    Journal journal = std::make_shared<std::vector<std::string>>();
+    GameObject& o = GameObject::Create("A");
+    AddRecorder(o, journal, "a");
+    world().RunFrame(0.02f);
+    EXPECT_EQ(*journal, (std::vector<std::string>{"a:start", "a:physics", "a:update", "a:after"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectsRunNoHooksUntilActivated) {
+    Journal journal = std::make_shared<std::vector<std::string>>();
+    GameObject& parent = GameObject::Create("Parent");
+    GameObject& child = GameObject::Create("Child", &parent.GetTransform());
+    parent.SetActive(false);
+    AddRecorder(child, journal, "c");
+    RunFrames(2);
+    EXPECT_TRUE(journal->empty());
+    EXPECT_FALSE(child.ActiveInHierarchy());
+
+    parent.SetActive(true);
+    EXPECT_EQ(*journal, (std::vector<std::string>{"c:create", "c:enable"}));
+    parent.SetActive(false);
+    EXPECT_EQ(journal->back(), "c:disable");
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndHandlesReadNone) {
+    Journal journal = std::make_shared<std::vector<std::string>>();
+    GameObject& o = GameObject::Create("Doomed");
+    GameObject& child = GameObject::Create("Child", &o.GetTransform());
+    Engine::Ref<GameObject> handle(&o);
+    Engine::Ref<GameObject> childHandle(&child);
+    AddRecorder(child, journal, "c");
+    RunFrames(1);
+    journal->clear();
+
+    world().Destroy(o);
+    EXPECT_TRUE(handle) << "still there until the frame ends";
+    RunFrames(1);
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(childHandle);
+    EXPECT_EQ(*journal, (std::vector<std::string>{"c:disable", "c:destroy"}));
+}
+
+TEST_F(LifecycleTest, BehaviourAddedDuringUpdateStartsNextFrame) {
+    Journal journal = std::make_shared<std::vector<std::string>>();
+    struct Spawner : Engine::Behaviour {
+        Journal journal;
+        bool spawned = false;
+        void OnFrameUpdate() override {
+            if (spawned) return;
+            spawned = true;
+            auto& r = GetGameObject().AddComponent<Recorder>();
+            r.journal = journal;
+            r.label = "late";
+        }
+    };
+    GameObject& o = GameObject::Create("Spawner");
+    o.AddComponent<Spawner>().journal = journal;
+    RunFrames(1);
+    EXPECT_TRUE(journal->empty());
+    RunFrames(1);
+    ASSERT_FALSE(journal->empty());
+    EXPECT_EQ(journal->front(), "late:start");
+}
+
+TEST_F(LifecycleTest, FindsByPathNameTagAndType) {
+    GameObject& root = GameObject::Create("Obstacle");
+    GameObject& group = GameObject::Create("Gearwheel", &root.GetTransform());
+    GameObject& gear = GameObject::Create("Gear01", &group.GetTransform());
+    GameObject::Create("Wheel", &gear.GetTransform()).SetTag("Wheel");
+    Journal journal = std::make_shared<std::vector<std::string>>();
+    AddRecorder(gear, journal, "g");
+
+    EXPECT_EQ(root.GetTransform().Find("Gearwheel/Gear01"), &gear.GetTransform());
+    EXPECT_EQ(root.GetTransform().Find("Gear01"), nullptr);
+    EXPECT_EQ(root.GetTransform().FindDescendant("Wheel")->GetGameObject().Tag(), "Wheel");
+    EXPECT_EQ(world().Scenes().FindObjectByName("Gear01"), &gear);
+    EXPECT_EQ(world().Scenes().FindObjectByName("Obstacle/Gearwheel/Gear01"), &gear);
+    EXPECT_NE(world().Scenes().FindObjectWithTag("Wheel"), nullptr);
+    EXPECT_EQ(world().Scenes().FindObjectOfType<Recorder>(), gear.GetComponent<Recorder>());
+    EXPECT_EQ(gear.GetTransform().FindDescendant("Wheel")->GetGameObject().GetComponentInParent<Recorder>(),
+              gear.GetComponent<Recorder>());
+
+    group.SetActive(false);
+    EXPECT_EQ(world().Scenes().FindObjectByName("Gear01"), nullptr) << "name search skips inactive objects";
+    EXPECT_NE(root.GetTransform().FindDescendant("Gear01"), nullptr) << "descendant search does not";
+}
+
+TEST_F(LifecycleTest, KeptObjectsSurviveTheirSceneUnload) {
+    Engine::Scene& level = world().Scenes().CreateScene("Level1", "Assets/Level1.scene");
+    GameObject& kept = GameObject::CreateInScene("Manager", level);
+    GameObject& goes = GameObject::CreateInScene("Prop", level);
+    Engine::Ref<GameObject> keptRef(&kept);
+    Engine::Ref<GameObject> goesRef(&goes);
+    world().Scenes().KeepAcrossLoads(kept);
+    bool unloaded = false;
+    world().Scenes().UnloadScene(level, [&] { unloaded = true; });
+    EXPECT_FALSE(world().Scenes().IsLoaded("Assets/Level1.scene"));
+    RunFrames(1);
+    EXPECT_TRUE(unloaded);
+    EXPECT_TRUE(keptRef);
+    EXPECT_FALSE(goesRef);
+}
+
+}  // namespace
