@@ -7,6 +7,7 @@
 // the order of deliveries depends only on the requests (runs stay
 // deterministic).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,8 +87,10 @@ private:
         LoadAssetCallbacks callbacks;
         UserData userData;
         std::int64_t requestFrame;
+        double requestTime;
     };
     void Deliver(Task& task);
+    void OpenPack();
 
     std::string contentRoot_;
     std::string packPath_;

@@ -1,0 +1,143 @@
+#include "framework/scene/SceneComponent.h"
+
+#include <algorithm>
+
+#include "engine/scene/Document.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
+#include "framework/core/Log.h"
+#include "framework/event/EventComponent.h"
+#include "framework/resource/ResourceComponent.h"
+#include "framework/scene/SceneEvents.h"
+
+namespace Framework {
+namespace {
+
+bool Contains(const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+template <class Event>
+void FireEvent(const void* sender, std::shared_ptr<Event> e) {
+    if (auto* events = ComponentRegistry::Get<EventComponent>()) events->Fire(sender, std::move(e));
+}
+
+}  // namespace
+
+SceneComponent::SceneComponent() = default;
+SceneComponent::~SceneComponent() = default;
+
+bool SceneComponent::SceneIsLoaded(const std::string& sceneAssetName) const {
+    Engine::World* world = Engine::World::Instance();
+    return world && world->Scenes().IsLoaded(sceneAssetName) && !SceneIsUnloading(sceneAssetName);
+}
+
+bool SceneComponent::SceneIsLoading(const std::string& sceneAssetName) const { return Contains(loading_, sceneAssetName); }
+
+bool SceneComponent::SceneIsUnloading(const std::string& sceneAssetName) const {
+    return Contains(unloading_, sceneAssetName);
+}
+
+std::vector<std::string> SceneComponent::GetLoadedSceneAssetNames() const {
+    std::vector<std::string> names;
+    for (const auto& scene : Engine::World::Get().Scenes().LoadedScenes()) {
+        if (!scene->Path().empty() && !SceneIsUnloading(scene->Path())) names.push_back(scene->Path());
+    }
+    return names;
+}
+
+void SceneComponent::LoadScene(const std::string& sceneAssetName, int priority, UserData userData) {
+    if (SceneIsUnloading(sceneAssetName)) {
+        Log::Error("Scene asset '{0}' is being unloaded.", sceneAssetName);
+        return;
+    }
+    if (SceneIsLoading(sceneAssetName)) {
+        Log::Error("Scene asset '{0}' is being loaded.", sceneAssetName);
+        return;
+    }
+    if (SceneIsLoaded(sceneAssetName)) {
+        Log::Error("Scene asset '{0}' is already loaded.", sceneAssetName);
+        return;
+    }
+    auto* resource = ComponentRegistry::Get<ResourceComponent>();
+    if (!resource) {
+        Log::Error("Can not load scene '{0}': there is no resource loader.", sceneAssetName);
+        return;
+    }
+    loading_.push_back(sceneAssetName);
+    LoadAssetCallbacks callbacks;
+    callbacks.success = [this](const std::string& name, const AssetPtr& asset, float duration, const UserData& u) {
+        OnAssetLoaded(name, asset->bytes, duration, u);
+    };
+    callbacks.failure = [this](const std::string& name, LoadResourceStatus, const std::string& message,
+                               const UserData& u) { FailLoad(name, message, u); };
+    callbacks.update = [this](const std::string& name, float progress, const UserData& u) {
+        auto e = std::make_shared<LoadSceneUpdateEventArgs>();
+        e->SceneAssetName = name;
+        e->Progress = progress;
+        e->userData = u;
+        FireEvent(this, std::move(e));
+    };
+    resource->LoadAsset(sceneAssetName, priority, std::move(callbacks), std::move(userData));
+}
+
+void SceneComponent::OnAssetLoaded(const std::string& sceneAssetName, const std::string& text, float duration,
+                                   const UserData& userData) {
+    std::string error;
+    if (!Engine::LoadSceneDocument(text, sceneAssetName, &error)) {
+        FailLoad(sceneAssetName, error, userData);
+        return;
+    }
+    std::erase(loading_, sceneAssetName);
+    auto e = std::make_shared<LoadSceneSuccessEventArgs>();
+    e->SceneAssetName = sceneAssetName;
+    e->Duration = duration;
+    e->userData = userData;
+    FireEvent(this, std::move(e));
+}
+
+void SceneComponent::FailLoad(const std::string& sceneAssetName, const std::string& message, const UserData& userData) {
+    std::erase(loading_, sceneAssetName);
+    const std::string text = "Load scene failure, scene asset name '" + sceneAssetName + "', error message '" +
+                             message + "'.";
+    auto e = std::make_shared<LoadSceneFailureEventArgs>();
+    e->SceneAssetName = sceneAssetName;
+    e->ErrorMessage = text;
+    e->userData = userData;
+    if (auto* events = ComponentRegistry::Get<EventComponent>(); events && events->Check(e->Id())) {
+        events->Fire(this, std::move(e));
+    } else {
+        Log::Error("{0}", text);
+    }
+}
+
+void SceneComponent::UnloadScene(const std::string& sceneAssetName, UserData userData) {
+    if (SceneIsUnloading(sceneAssetName)) {
+        Log::Error("Scene asset '{0}' is being unloaded.", sceneAssetName);
+        return;
+    }
+    if (SceneIsLoading(sceneAssetName)) {
+        Log::Error("Scene asset '{0}' is being loaded.", sceneAssetName);
+        return;
+    }
+    Engine::Scene* scene = Engine::World::Get().Scenes().FindSceneByPath(sceneAssetName);
+    if (!scene) {
+        Log::Error("Scene asset '{0}' is not loaded yet.", sceneAssetName);
+        auto e = std::make_shared<UnloadSceneFailureEventArgs>();
+        e->SceneAssetName = sceneAssetName;
+        e->userData = std::move(userData);
+        FireEvent(this, std::move(e));
+        return;
+    }
+    unloading_.push_back(sceneAssetName);
+    Engine::World::Get().Scenes().UnloadScene(*scene, [this, sceneAssetName, userData = std::move(userData)] {
+        std::erase(unloading_, sceneAssetName);
+        auto e = std::make_shared<UnloadSceneSuccessEventArgs>();
+        e->SceneAssetName = sceneAssetName;
+        e->userData = userData;
+        FireEvent(this, std::move(e));
+    });
+}
+
+}  // namespace Framework
