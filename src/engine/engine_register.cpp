@@ -1,7 +1,8 @@
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/Register.h"
 
 namespace Engine {
 
-void RegisterEngineComponents() {}
+void RegisterEngineComponents() { RegisterUIComponents(); }
 
 }  // namespace Engine

@@ -1,7 +1,27 @@
 #include "zidi/GameRegistration.h"
 
+#include "engine/scene/ComponentRegistry.h"
+#include "zidi/core/BuiltinDataComponent.h"
+#include "zidi/core/GameEntry.h"
+#include "zidi/core/GameSetting.h"
+#include "zidi/core/Procedures.h"
+#include "zidi/core/SplashView.h"
+#include "zidi/game/Game.h"
+#include "zidi/game/LevelSceneManager.h"
+#include "zidi/services/Register.h"
+
 namespace ZIDI {
 
-void RegisterGameComponents() {}
+void RegisterGameComponents() {
+    using Engine::ComponentRegistry::Register;
+    Register<GameEntry>("GameEntry");
+    Register<GameSetting>("GameSetting");
+    Register<SplashView>("SplashView");
+    Register<BuiltinDataComponent>("BuiltinDataComponent");
+    Register<Game>("Game");
+    Register<LevelSceneManager>("LevelSceneManager");
+    RegisterCoreServiceComponents();
+    RegisterProcedures();
+}
 
 }  // namespace ZIDI

@@ -4,7 +4,6 @@
 // to change to another procedure type.
 
 #include <string>
-#include <typeindex>
 
 namespace Framework {
 
@@ -19,6 +18,13 @@ public:
     virtual void OnUpdate(ProcedureManager& /*owner*/, float /*elapseSeconds*/, float /*realElapseSeconds*/) {}
     virtual void OnLeave(ProcedureManager& /*owner*/, bool /*isShutdown*/) {}
     virtual void OnDestroy(ProcedureManager& /*owner*/) {}
+
+    // The registered type name ("ZIDI.ProcedureMain"), for log lines.
+    const std::string& ProcedureName() const { return procedureName_; }
+    void SetProcedureName(std::string name) { procedureName_ = std::move(name); }
+
+private:
+    std::string procedureName_;
 };
 
 }  // namespace Framework

@@ -19,7 +19,10 @@ void RegisterFactory(std::string name, Factory factory) { Factories()[std::move(
 
 std::unique_ptr<ProcedureBase> Create(std::string_view name) {
     const auto it = Factories().find(name);
-    return it == Factories().end() ? nullptr : it->second();
+    if (it == Factories().end()) return nullptr;
+    auto procedure = it->second();
+    procedure->SetProcedureName(it->first);
+    return procedure;
 }
 }  // namespace ProcedureRegistry
 
@@ -31,7 +34,9 @@ void ProcedureManager::Initialize(std::vector<std::unique_ptr<ProcedureBase>> pr
     for (const auto& p : procedures_) p->OnInit(*this);
     current_ = entrance;
     currentTime_ = 0;
-    if (current_) current_->OnEnter(*this);
+    if (!current_) return;
+    Log::Info("Procedure changed to '{0}'.", current_->ProcedureName());
+    current_->OnEnter(*this);
 }
 
 void ProcedureManager::Update(float elapseSeconds, float realElapseSeconds) {
@@ -62,6 +67,7 @@ void ProcedureManager::ChangeTo(ProcedureBase* next, const char* typeName) {
     if (current_) current_->OnLeave(*this, false);
     current_ = next;
     currentTime_ = 0;
+    Log::Info("Procedure changed to '{0}'.", current_->ProcedureName());
     current_->OnEnter(*this);
 }
 

@@ -5,11 +5,13 @@
 // crash never leaves half a file. A file that cannot be read is kept aside
 // under a new name with a warning, and play goes on with defaults.
 
+#include "framework/core/FrameworkComponent.h"
+
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "framework/core/FrameworkComponent.h"
 
 namespace Framework {
 
@@ -48,12 +50,16 @@ public:
 
     // The path of the copy an unreadable file was kept under by the last Load().
     const std::string& LastKeptAsidePath() const { return keptAsidePath_; }
+    // Whether values changed since the last Load() or Save(); a store with
+    // unsaved changes saves itself when it is destroyed.
+    bool HasUnsavedChanges() const { return dirty_; }
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string filePath_;
     std::string keptAsidePath_;
+    bool dirty_ = false;
 };
 
 }  // namespace Framework

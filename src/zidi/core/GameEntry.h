@@ -30,7 +30,13 @@ class UIComponent;
 class WebRequestComponent;
 }  // namespace Framework
 
+namespace Zandor {
+class ZDGameAnalytics;
+}
+
 namespace ZIDI {
+
+using Zandor::ZDGameAnalytics;
 
 class BuiltinDataComponent;
 class GameDateComponent;
@@ -38,7 +44,6 @@ class ADComponent;
 class NativeComponent;
 class UserComponent;
 class HUDComponent;
-class ZDGameAnalytics;
 
 class GameEntry final : public Engine::Behaviour {
 public:

@@ -1,0 +1,45 @@
+#include "GameOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include "engine/core/Log.h"
+#include "framework/localization/Language.h"
+
+namespace App {
+
+std::optional<GameOptions> ParseGameOptions(int argc, char** argv, int& exitCode) {
+    GameOptions options;
+    CLI::App cli{"ZIDI Runner: a level-based 3D runner game.", "zidi-runner"};
+    cli.add_flag("--headless", options.headless, "No window and no sound device; fixed frames as fast as possible");
+    cli.add_option("--data-dir", options.dataDir, "Folder for settings, analytics and logs");
+    cli.add_option("--content", options.contentDir, "Content root folder")->check(CLI::ExistingDirectory);
+    cli.add_option("--language", options.language, "Device language the dictionary starts with (e.g. English)")
+        ->check([](const std::string& name) {
+            return Framework::ParseLanguage(name) ? std::string() : "unknown language '" + name + "'";
+        });
+    cli.add_option("--resource-mode", options.resourceMode, "Resource mode")
+        ->check(CLI::IsMember({"editor", "package"}));
+    cli.add_option("--pack", options.packPath, "Pack file of package resource mode");
+    cli.add_option("--seed", options.seed, "Random seed");
+    cli.add_option("--frame-dt", options.frameDt, "Game seconds per headless frame")
+        ->check(CLI::Range(1e-4f, 1.f));
+    cli.add_option("--max-seconds", options.maxSeconds, "Quit after this many game seconds")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--log-level", options.logLevel, "debug, info, warning or error")
+        ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        exitCode = cli.exit(e);
+        return std::nullopt;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << cli.help() << "\n";
+        exitCode = cli.exit(e);
+        if (exitCode == 0) exitCode = 2;
+        return std::nullopt;
+    }
+    exitCode = 0;
+    return options;
+}
+
+}  // namespace App

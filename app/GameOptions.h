@@ -1,0 +1,27 @@
+#pragma once
+// The game's command line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace App {
+
+struct GameOptions {
+    bool headless = false;
+    std::string dataDir;       // empty: the platform's per-user folder
+    std::string contentDir;    // empty: the build's content folder
+    std::string language;      // empty: from the system locale
+    std::string resourceMode = "editor";
+    std::string packPath;      // empty: content.pak beside the executable
+    unsigned seed = 1;
+    float frameDt = 1.f / 60.f;
+    double maxSeconds = 0;
+    std::string logLevel = "info";
+};
+
+// Parses the command line. On a bad option or value it prints the usage and
+// the reason to stderr and answers none with `exitCode` set (0 for --help).
+std::optional<GameOptions> ParseGameOptions(int argc, char** argv, int& exitCode);
+
+}  // namespace App

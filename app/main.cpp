@@ -1,0 +1,118 @@
+// zidi-runner: the game. Parses the command line, prepares the data folder and
+// the services of the start-up scene, and runs the main loop until the game
+// quits, the window closes or the game-time limit is reached.
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "GameOptions.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Paths.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Document.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
+#include "framework/FrameworkRegistration.h"
+#include "zidi/GameRegistration.h"
+#include "zidi/StartUp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLauncherScene = "Launcher.scene";
+
+std::string DefaultDataFolder() {
+    char* path = SDL_GetPrefPath("ZIDI", "ZIDI Runner");
+    std::string folder = path ? path : "zidi-data";
+    SDL_free(path);
+    return folder;
+}
+
+std::string DefaultPackPath(const char* argv0) {
+    std::error_code ec;
+    const fs::path exe = fs::canonical("/proc/self/exe", ec);
+    const fs::path dir = ec ? fs::path(argv0).parent_path() : exe.parent_path();
+    return (dir / "content.pak").string();
+}
+
+// Loads the start-up scene; false with an error line when it is missing or broken.
+bool LoadLauncher(const std::string& contentRoot) {
+    const auto text = Engine::Paths::ReadBuiltinAsset(kLauncherScene);
+    if (!text) {
+        Engine::Log::Error("Can not find the start-up scene '" + (fs::path(contentRoot) / kLauncherScene).string() + "'.");
+        return false;
+    }
+    std::string error;
+    if (!Engine::LoadSceneDocument(*text, kLauncherScene, &error)) {
+        Engine::Log::Error("Can not load the start-up scene: " + error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int exitCode = 0;
+    const auto parsed = App::ParseGameOptions(argc, argv, exitCode);
+    if (!parsed) return exitCode;
+    const App::GameOptions& options = *parsed;
+
+    Engine::LogLevel level = Engine::LogLevel::Info;
+    Engine::TryParseLogLevel(options.logLevel, level);
+    Engine::Log::SetLevel(level);
+
+    const std::string dataDir = options.dataDir.empty() ? DefaultDataFolder() : options.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec) {
+        std::cerr << "zidi-runner: cannot create the data folder '" << dataDir << "': " << ec.message() << "\n";
+        return 1;
+    }
+    Engine::Log::OpenFile(dataDir);
+    const std::string contentRoot = options.contentDir.empty() ? ZIDI_DEFAULT_CONTENT_DIR : options.contentDir;
+    Engine::Paths::SetContentRoot(contentRoot);
+    Engine::Paths::SetDataFolder(dataDir);
+    Engine::EngineRandom().Seed(options.seed);
+
+    Engine::RegisterEngineComponents();
+    Framework::RegisterFrameworkComponents();
+    ZIDI::RegisterGameComponents();
+
+    Engine::ApplicationOptions appOptions;
+    appOptions.headless = options.headless;
+    appOptions.frameDt = options.frameDt;
+    appOptions.maxSeconds = options.maxSeconds;
+    Engine::Application application(appOptions);
+    if (!application.Open()) return 1;
+
+    ZIDI::StartUpOptions startUp;
+    startUp.headless = options.headless;
+    startUp.dataFolder = dataDir;
+    startUp.contentRoot = contentRoot;
+    startUp.packageMode = options.resourceMode == "package";
+    startUp.packPath = options.packPath.empty() ? DefaultPackPath(argv[0]) : options.packPath;
+    startUp.deviceLanguage = options.language.empty() ? ZIDI::SystemLanguageName() : options.language;
+
+    int result = 0;
+    bool restart = true;
+    while (restart) {
+        restart = false;
+        Engine::World world;
+        if (!LoadLauncher(contentRoot)) return 1;
+        ZIDI::PrepareStartUpServices(startUp);
+        application.Run(world, [&] { return !ZIDI::ShutdownRequested(); });
+        restart = ZIDI::TakeRestartRequest();
+        ZIDI::FinishRun();
+        world.Scenes().UnloadAll();
+    }
+    Engine::Log::Info("Game framework shut down.");
+    Engine::Log::CloseFile();
+    return result;
+}

@@ -1,0 +1,373 @@
+// The device backend: SDL_mixer chunks on mixer channels, one Mix_Music track.
+#include "engine/audio/AudioBackend.h"
+#include "engine/core/Log.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine {
+namespace {
+
+constexpr int kFrequency = 44100;
+constexpr int kChannels = 2;
+constexpr int kChunkSize = 1024;
+constexpr int kInitialMixChannels = 32;
+constexpr int kMaxMixChannels = 256;
+
+void SetError(std::string* error, std::string text) {
+    if (error)
+        *error = std::move(text);
+}
+
+int ToMixVolume(float volume) {
+    return static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
+}
+
+int ToMilliseconds(float seconds) {
+    return static_cast<int>(std::lround(std::max(seconds, 0.f) * 1000.f));
+}
+
+SDL_RWops* ReadOnlyMemory(std::string_view bytes) {
+    return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+struct ChunkDeleter {
+    void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+};
+using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
+
+struct MusicDeleter {
+    void operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
+};
+using MusicPtr = std::unique_ptr<Mix_Music, MusicDeleter>;
+
+// A chunk made for one play: a clip started part-way in, or resampled for a
+// pitch. It owns its samples (or aliases the clip's when only the start moved).
+struct PlayChunk {
+    std::vector<Uint8> samples;
+    ChunkPtr chunk;
+};
+
+// SDL_mixer has one device per process.
+bool s_DeviceOpen = false;
+
+class SdlMixerAudioBackend final : public AudioBackend {
+public:
+    SdlMixerAudioBackend(int frequency, Uint16 format, int channels)
+        : frequency_(frequency), format_(format), channels_(channels) {
+        s_DeviceOpen = true;
+        Mix_AllocateChannels(kInitialMixChannels);
+        channelState_.resize(kInitialMixChannels);
+    }
+
+    ~SdlMixerAudioBackend() override {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        channelState_.clear();
+        clips_.clear();
+        music_.reset();
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // When audio was all of SDL in use, let SDL free its own state too.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
+        s_DeviceOpen = false;
+    }
+
+    std::string_view Name() const override { return "SDL_mixer"; }
+
+    AudioClipId LoadClip(std::string_view name, std::string_view wavBytes,
+                         std::string* error) override {
+        if (wavBytes.empty() || wavBytes.size() > INT_MAX) {
+            SetError(error, "no data");
+            return 0;
+        }
+        // The source is closed here: SDL_mixer leaks it on some decode failures.
+        SDL_RWops* const source = ReadOnlyMemory(wavBytes);
+        ChunkPtr chunk(Mix_LoadWAV_RW(source, 0));
+        SDL_RWclose(source);
+        if (!chunk) {
+            SetError(error, Mix_GetError());
+            return 0;
+        }
+        const AudioClipId id = nextClip_++;
+        clips_[id] = Clip{std::string(name), std::move(chunk)};
+        return id;
+    }
+
+    void UnloadClip(AudioClipId clip) override {
+        for (std::size_t channel = 0; channel < channelState_.size(); ++channel) {
+            if (channelState_[channel].clip == clip) {
+                Mix_HaltChannel(static_cast<int>(channel));
+                channelState_[channel] = {};
+            }
+        }
+        clips_.erase(clip);
+    }
+
+    bool HasClip(AudioClipId clip) const override { return clips_.contains(clip); }
+
+    float ClipLength(AudioClipId clip) const override {
+        const auto it = clips_.find(clip);
+        if (it == clips_.end())
+            return 0;
+        return static_cast<float>(it->second.chunk->alen / static_cast<Uint32>(FrameBytes())) /
+               static_cast<float>(frequency_);
+    }
+
+    AudioVoiceId Play(AudioClipId clip, const AudioPlayParams& params,
+                      std::string* error) override {
+        const auto it = clips_.find(clip);
+        if (it == clips_.end()) {
+            SetError(error, "unknown clip");
+            return 0;
+        }
+        const int channel = FreeChannel();
+        if (channel < 0) {
+            SetError(error, "no free mixer channel");
+            return 0;
+        }
+        std::unique_ptr<PlayChunk> own = MakePlayChunk(*it->second.chunk, params);
+        Mix_Chunk* const chunk = own ? own->chunk.get() : it->second.chunk.get();
+        if (chunk == nullptr || chunk->alen == 0) {
+            SetError(error, "the start time is past the end of the clip");
+            return 0;
+        }
+
+        Mix_Volume(channel, ToMixVolume(params.volume));
+        ApplyPan(channel, params.pan);
+        const int loops = params.loop ? -1 : 0;
+        const int started =
+            params.fadeInSeconds > 0
+                ? Mix_FadeInChannel(channel, chunk, loops, ToMilliseconds(params.fadeInSeconds))
+                : Mix_PlayChannel(channel, chunk, loops);
+        if (started < 0) {
+            SetError(error, Mix_GetError());
+            return 0;
+        }
+        const AudioVoiceId voice = nextVoice_++;
+        voiceChannels_.erase(channelState_[channel].voice);
+        channelState_[channel] = ChannelState{voice, clip, std::move(own)};
+        voiceChannels_[voice] = channel;
+        return voice;
+    }
+
+    void Stop(AudioVoiceId voice, float fadeOutSeconds) override {
+        const int channel = ChannelOf(voice);
+        if (channel < 0)
+            return;
+        if (fadeOutSeconds > 0)
+            Mix_FadeOutChannel(channel, ToMilliseconds(fadeOutSeconds));
+        else
+            Mix_HaltChannel(channel);
+    }
+
+    void StopAll() override { Mix_HaltChannel(-1); }
+
+    bool IsPlaying(AudioVoiceId voice) const override {
+        const int channel = ChannelOf(voice);
+        return channel >= 0 && Mix_Playing(channel) != 0;
+    }
+
+    void SetVolume(AudioVoiceId voice, float volume) override {
+        const int channel = ChannelOf(voice);
+        if (channel >= 0)
+            Mix_Volume(channel, ToMixVolume(volume));
+    }
+
+    void SetPan(AudioVoiceId voice, float pan) override {
+        const int channel = ChannelOf(voice);
+        if (channel >= 0)
+            ApplyPan(channel, pan);
+    }
+
+    void PauseAll() override {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+        paused_ = true;
+    }
+    void ResumeAll() override {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+        paused_ = false;
+    }
+    bool IsPaused() const override { return paused_; }
+
+    bool PlayMusic(std::string_view name, std::string_view bytes, float volume, bool loop,
+                   float fadeInSeconds, std::string* error) override {
+        if (bytes.empty() || bytes.size() > INT_MAX) {
+            SetError(error, "no data");
+            return false;
+        }
+        // The stream reads its bytes while it plays, so they live beside it.
+        std::string ownBytes(bytes);
+        MusicPtr music(Mix_LoadMUS_RW(ReadOnlyMemory(ownBytes), 1));
+        if (!music) {
+            SetError(error, fmt::format("can not decode music '{}': {}", name, Mix_GetError()));
+            return false;
+        }
+        Mix_HaltMusic();
+        music_ = std::move(music);
+        musicBytes_ = std::move(ownBytes);
+        Mix_VolumeMusic(ToMixVolume(volume));
+        const int loops = loop ? -1 : 1;
+        const int started =
+            fadeInSeconds > 0 ? Mix_FadeInMusic(music_.get(), loops, ToMilliseconds(fadeInSeconds))
+                              : Mix_PlayMusic(music_.get(), loops);
+        if (started < 0) {
+            SetError(error, Mix_GetError());
+            return false;
+        }
+        return true;
+    }
+
+    void StopMusic(float fadeOutSeconds) override {
+        if (fadeOutSeconds > 0)
+            Mix_FadeOutMusic(ToMilliseconds(fadeOutSeconds));
+        else
+            Mix_HaltMusic();
+    }
+
+    void SetMusicVolume(float volume) override { Mix_VolumeMusic(ToMixVolume(volume)); }
+    bool IsMusicPlaying() const override { return Mix_PlayingMusic() != 0; }
+
+    void Update(float /*realDeltaSeconds*/) override {}
+
+private:
+    struct Clip {
+        std::string name;
+        ChunkPtr chunk;
+    };
+    struct ChannelState {
+        AudioVoiceId voice = 0;
+        AudioClipId clip = 0;
+        std::unique_ptr<PlayChunk> own;
+    };
+
+    int FrameBytes() const { return static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8) * channels_; }
+
+    int ChannelOf(AudioVoiceId voice) const {
+        const auto it = voiceChannels_.find(voice);
+        if (it == voiceChannels_.end())
+            return -1;
+        return channelState_[static_cast<std::size_t>(it->second)].voice == voice ? it->second : -1;
+    }
+
+    int FreeChannel() {
+        for (std::size_t channel = 0; channel < channelState_.size(); ++channel) {
+            if (Mix_Playing(static_cast<int>(channel)) == 0)
+                return static_cast<int>(channel);
+        }
+        const int count = static_cast<int>(channelState_.size());
+        if (count >= kMaxMixChannels)
+            return -1;
+        Mix_AllocateChannels(std::min(count * 2, kMaxMixChannels));
+        channelState_.resize(static_cast<std::size_t>(Mix_AllocateChannels(-1)));
+        return count;
+    }
+
+    static void ApplyPan(int channel, float pan) {
+        const float p = std::clamp(pan, -1.f, 1.f);
+        const auto left = static_cast<Uint8>(std::lround(255.f * (p > 0 ? 1.f - p : 1.f)));
+        const auto right = static_cast<Uint8>(std::lround(255.f * (p < 0 ? 1.f + p : 1.f)));
+        Mix_SetPanning(channel, left, right);  // 255/255 removes the effect
+    }
+
+    // None when the clip plays as it is.
+    std::unique_ptr<PlayChunk> MakePlayChunk(const Mix_Chunk& clip,
+                                             const AudioPlayParams& params) const {
+        const bool pitched = params.pitch > 0 && std::fabs(params.pitch - 1.f) > 1e-3f;
+        if (params.time <= 0 && !pitched)
+            return nullptr;
+        const auto frameBytes = static_cast<Uint32>(FrameBytes());
+        const auto startFrame =
+            static_cast<Uint32>(std::max(params.time, 0.f) * static_cast<float>(frequency_));
+        const Uint32 offset =
+            std::min(startFrame * frameBytes, clip.alen / frameBytes * frameBytes);
+        auto own = std::make_unique<PlayChunk>();
+        const Uint8* const start = clip.abuf + offset;
+        const Uint32 length = clip.alen - offset;
+        if (pitched && length > 0) {
+            // Read the samples as if recorded at a rate `pitch` times the
+            // device's and convert them to the device's rate.
+            SDL_AudioCVT cvt;
+            const int sourceRate =
+                static_cast<int>(std::lround(static_cast<float>(frequency_) * params.pitch));
+            if (SDL_BuildAudioCVT(&cvt, format_, static_cast<Uint8>(channels_), sourceRate, format_,
+                                  static_cast<Uint8>(channels_), frequency_) > 0) {
+                own->samples.resize(static_cast<std::size_t>(length) *
+                                    static_cast<std::size_t>(cvt.len_mult));
+                std::copy(start, start + length, own->samples.begin());
+                cvt.buf = own->samples.data();
+                cvt.len = static_cast<int>(length);
+                if (SDL_ConvertAudio(&cvt) == 0) {
+                    own->samples.resize(static_cast<std::size_t>(cvt.len_cvt) / frameBytes *
+                                        frameBytes);
+                    own->chunk.reset(Mix_QuickLoad_RAW(own->samples.data(),
+                                                       static_cast<Uint32>(own->samples.size())));
+                    return own;
+                }
+            }
+            Log::Warning(fmt::format("Can not change the pitch of a sound to {}: {}", params.pitch,
+                                     SDL_GetError()));
+            own->samples.clear();
+        }
+        if (length == 0)
+            return own;  // nothing left to play
+        own->chunk.reset(Mix_QuickLoad_RAW(const_cast<Uint8*>(start), length));
+        if (own->chunk)
+            own->chunk->volume = clip.volume;
+        return own;
+    }
+
+    int frequency_;
+    Uint16 format_;
+    int channels_;
+    std::map<AudioClipId, Clip> clips_;
+    std::vector<ChannelState> channelState_;
+    std::unordered_map<AudioVoiceId, int> voiceChannels_;
+    MusicPtr music_;
+    std::string musicBytes_;
+    AudioClipId nextClip_ = 1;
+    AudioVoiceId nextVoice_ = 1;
+    bool paused_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> CreateSdlMixerAudioBackend() {
+    if (s_DeviceOpen) {
+        Log::Warning("The audio device is already open; this backend plays on the null backend.");
+        return CreateNullAudioBackend();
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Warning(
+            fmt::format("No audio device ({}); sound plays on the null backend.", SDL_GetError()));
+        return CreateNullAudioBackend();
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, kChunkSize) != 0) {
+        Log::Warning(
+            fmt::format("No audio device ({}); sound plays on the null backend.", Mix_GetError()));
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return CreateNullAudioBackend();
+    }
+    int frequency = kFrequency;
+    Uint16 format = AUDIO_S16SYS;
+    int channels = kChannels;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    Log::Info(fmt::format("Audio device open: {} Hz, {} channels.", frequency, channels));
+    return std::make_unique<SdlMixerAudioBackend>(frequency, format, channels);
+}
+
+}  // namespace Engine

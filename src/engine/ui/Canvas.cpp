@@ -1,0 +1,123 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Document.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIScreen.h"
+
+#include <cmath>
+
+namespace Engine {
+
+bool TryParseRenderMode(std::string_view text, RenderMode& out) {
+    if (text == "ScreenSpaceOverlay") {
+        out = RenderMode::ScreenSpaceOverlay;
+    } else if (text == "ScreenSpaceCamera") {
+        out = RenderMode::ScreenSpaceCamera;
+    } else if (text == "WorldSpace") {
+        out = RenderMode::WorldSpace;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Canvas::SetSortingOrder(int order) {
+    if (order == sortingOrder_)
+        return;
+    sortingOrder_ = order;
+    SetDirty();
+}
+
+void Canvas::SetOverrideSorting(bool value) {
+    if (value == overrideSorting_)
+        return;
+    overrideSorting_ = value;
+    SetDirty();
+}
+
+void Canvas::SetRenderMode(RenderMode mode) {
+    if (mode == renderMode_)
+        return;
+    renderMode_ = mode;
+    SetDirty();
+}
+
+Canvas* Canvas::ParentCanvas() const {
+    const Transform* parent = GetTransform().Parent();
+    return parent != nullptr ? parent->GetGameObject().GetComponentInParent<Canvas>() : nullptr;
+}
+
+Canvas& Canvas::RootCanvas() {
+    Canvas* canvas = this;
+    while (Canvas* parent = canvas->ParentCanvas())
+        canvas = parent;
+    return *canvas;
+}
+
+const Canvas& Canvas::RootCanvas() const {
+    return const_cast<Canvas*>(this)->RootCanvas();
+}
+
+int Canvas::EffectiveSortingOrder() const {
+    const Canvas* canvas = this;
+    while (!canvas->overrideSorting_) {
+        const Canvas* parent = canvas->ParentCanvas();
+        if (parent == nullptr)
+            break;
+        canvas = parent;
+    }
+    return canvas->sortingOrder_;
+}
+
+float Canvas::ScaleFactor() const {
+    const Canvas& root = RootCanvas();
+    if (root.renderMode_ != RenderMode::WorldSpace) {
+        if (const auto* scaler = root.GetComponent<CanvasScaler>())
+            return scaler->ScaleFactorFor(UIScreen::Size());
+    }
+    return root.scaleFactor_;
+}
+
+void Canvas::SetScaleFactor(float factor) {
+    if (!std::isfinite(factor) || factor <= 0.f) {
+        Log::Warning("Canvas scale factor " + std::to_string(factor) + " on '" + Name() +
+                     "' is invalid.");
+        return;
+    }
+    if (factor == scaleFactor_)
+        return;
+    scaleFactor_ = factor;
+    SetDirty();
+}
+
+Rect Canvas::CanvasRect() const {
+    const Canvas& root = RootCanvas();
+    if (root.renderMode_ == RenderMode::WorldSpace) {
+        const auto* rect = root.GetComponent<RectTransform>();
+        return rect != nullptr ? rect->LocalRect() : Rect{};
+    }
+    const Vec2 screen = UIScreen::Size();
+    const float scale = ScaleFactor();
+    return {0, 0, screen.x / scale, screen.y / scale};
+}
+
+void Canvas::ReadFields(const DocumentNode& fields) {
+    SetSortingOrder(fields.GetInt("sortingOrder", sortingOrder_));
+    SetOverrideSorting(fields.GetBool("overrideSorting", overrideSorting_));
+    if (fields.Has("renderMode")) {
+        RenderMode mode = renderMode_;
+        const std::string text = fields.GetString("renderMode");
+        if (TryParseRenderMode(text, mode)) {
+            SetRenderMode(mode);
+        } else {
+            Log::Warning("Unknown canvas render mode '" + text + "' on '" + Name() + "'.");
+        }
+    }
+    if (fields.Has("scaleFactor"))
+        SetScaleFactor(fields.GetFloat("scaleFactor", scaleFactor_));
+}
+
+}  // namespace Engine

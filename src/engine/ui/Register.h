@@ -1,0 +1,9 @@
+#pragma once
+
+namespace Engine {
+
+// Names the UI component types for scene documents: "Canvas", "CanvasScaler",
+// "RectTransform", "FadeGroup", "Image", "TextLabel", "Slider".
+void RegisterUIComponents();
+
+}  // namespace Engine

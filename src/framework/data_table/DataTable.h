@@ -1,0 +1,181 @@
+#pragma once
+// A data table: the rows of one row type, keyed by Id, kept in the order they
+// were read. A table may carry a name so that several tables of one row type
+// can live in the store. Tables are filled from a text or byte-encoded asset
+// (see DataTableReader.h) and read-only for the rest of the run.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "framework/core/UserData.h"
+#include "framework/data_table/DataRow.h"
+
+namespace Framework {
+
+class DataTableComponent;
+
+// Maps row ids to row positions. While ids arrive in a run without gaps
+// (0, 1, 2, ... as most tables are written) the position is the id's offset in
+// the run and nothing is stored; the first id off the run moves every id into
+// an open-addressing hash.
+class DataRowIndex {
+public:
+    // Answers false (and adds nothing) when the id is already present.
+    bool Add(int id, std::uint32_t position);
+    // The position of the row with `id`, or -1.
+    std::int64_t Find(int id) const;
+    void Clear();
+    // Makes room for `count` ids, so that adding them rehashes nothing.
+    void Reserve(std::size_t count);
+    std::size_t Count() const { return count_; }
+
+private:
+    struct Slot {
+        int id = 0;
+        std::uint32_t position = 0;
+        bool used = false;
+    };
+    void Rehash(std::size_t slotCount);
+    void LeaveRun();
+    bool AddHashed(int id, std::uint32_t position);
+    std::size_t SlotOf(int id) const;
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+    // The run: ids runStart_ .. runStart_ + count_ - 1 at positions 0 .. count_ - 1.
+    bool inRun_ = true;
+    std::int64_t runStart_ = 0;
+    std::size_t reserved_ = 0;
+};
+
+class DataTableBase {
+public:
+    DataTableBase(std::type_index rowType, std::string rowTypeName, std::string name);
+    virtual ~DataTableBase();
+    DataTableBase(const DataTableBase&) = delete;
+    DataTableBase& operator=(const DataTableBase&) = delete;
+
+    std::type_index RowType() const { return rowType_; }
+    const std::string& RowTypeName() const { return rowTypeName_; }
+    // The table's own name; empty for the one unnamed table of a row type.
+    const std::string& Name() const { return name_; }
+    // "RowTypeName" or "RowTypeName.Name", for log lines.
+    std::string FullName() const;
+
+    std::size_t Count() const { return index_.Count(); }
+    bool HasDataRow(int id) const { return index_.Find(id) >= 0; }
+    // Smallest and largest row id; 0 while the table is empty.
+    int MinId() const { return minId_; }
+    int MaxId() const { return maxId_; }
+
+    // Adds one row parsed from a text line or a byte range. Answers false when
+    // the row's parse answers false; raises DataFormatError when its id is
+    // already in the table and passes on any error the parse raises.
+    virtual bool AddDataRow(std::string_view dataRowString, const UserData& userData) = 0;
+    virtual bool AddDataRow(std::span<const std::uint8_t> dataRowBytes, const UserData& userData) = 0;
+    virtual void RemoveAllDataRows() = 0;
+    // Makes room for `count` more rows; a read calls it when it knows the count.
+    void Reserve(std::size_t count) { index_.Reserve(index_.Count() + count); }
+
+    // Reads the asset through the store that made this table; the outcome
+    // arrives as a load-success or load-failure event carrying `userData`.
+    // A table made outside a store answers false and reads nothing.
+    bool ReadData(std::string dataTableAssetName, int priority, UserData userData = {});
+
+    // The store that made this table, or none.
+    DataTableComponent* Owner() const { return owner_; }
+    std::uint64_t Serial() const { return serial_; }
+
+protected:
+    // Registers the row just appended at `position`.
+    void IndexRow(int id, std::uint32_t position);
+    void ClearIndex();
+    std::int64_t PositionOf(int id) const { return index_.Find(id); }
+
+private:
+    friend class DataTableComponent;
+
+    std::type_index rowType_;
+    std::string rowTypeName_;
+    std::string name_;
+    DataRowIndex index_;
+    int minId_ = 0;
+    int maxId_ = 0;
+    DataTableComponent* owner_ = nullptr;
+    std::uint64_t serial_ = 0;
+};
+
+template <class T>
+class DataTable final : public DataTableBase {
+public:
+    explicit DataTable(std::string name = {}, std::string rowTypeName = typeid(T).name())
+        : DataTableBase(typeid(T), std::move(rowTypeName), std::move(name)) {}
+
+    const T* GetDataRow(int id) const {
+        const std::int64_t position = PositionOf(id);
+        return position < 0 ? nullptr : &rows_[static_cast<std::size_t>(position)];
+    }
+    // The first row, in read order, that `condition` accepts; none if no row does.
+    const T* GetDataRow(const std::function<bool(const T&)>& condition) const {
+        for (const T& row : rows_) {
+            if (condition(row)) return &row;
+        }
+        return nullptr;
+    }
+    std::vector<const T*> GetDataRows(const std::function<bool(const T&)>& condition) const {
+        std::vector<const T*> result;
+        for (const T& row : rows_) {
+            if (condition(row)) result.push_back(&row);
+        }
+        return result;
+    }
+    std::vector<const T*> GetAllDataRows() const {
+        std::vector<const T*> result;
+        result.reserve(rows_.size());
+        for (const T& row : rows_) result.push_back(&row);
+        return result;
+    }
+    const T* GetMinIdDataRow() const { return Count() == 0 ? nullptr : GetDataRow(MinId()); }
+    const T* GetMaxIdDataRow() const { return Count() == 0 ? nullptr : GetDataRow(MaxId()); }
+    // Rows in read order.
+    const std::deque<T>& Rows() const { return rows_; }
+
+    bool AddDataRow(std::string_view dataRowString, const UserData& userData) override {
+        return AddParsed([&](T& row) { return row.ParseDataRow(dataRowString, userData); });
+    }
+    bool AddDataRow(std::span<const std::uint8_t> dataRowBytes, const UserData& userData) override {
+        return AddParsed([&](T& row) { return row.ParseDataRow(dataRowBytes, userData); });
+    }
+    void RemoveAllDataRows() override {
+        rows_.clear();
+        ClearIndex();
+    }
+
+private:
+    // Rows live in a deque so that pointers handed out stay valid while the
+    // table grows.
+    template <class Parse>
+    bool AddParsed(Parse&& parse) {
+        T& row = rows_.emplace_back();
+        bool parsed = false;
+        try {
+            parsed = parse(row);
+            if (parsed) IndexRow(row.Id(), static_cast<std::uint32_t>(rows_.size() - 1));
+        } catch (...) {
+            rows_.pop_back();
+            throw;
+        }
+        if (!parsed) rows_.pop_back();
+        return parsed;
+    }
+
+    std::deque<T> rows_;
+};
+
+}  // namespace Framework

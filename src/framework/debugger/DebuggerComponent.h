@@ -1,0 +1,77 @@
+#pragma once
+// The in-game debugger: a registry of debugger windows by path ("Other/Change
+// Language"), one of which is selected at a time. While the debugger is active
+// and its window is shown, the selected window is updated every frame and
+// drawn by the drawing layer through DrawSelectedWindow().
+
+#include "framework/core/FrameworkComponent.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Framework {
+
+class DebuggerWindow {
+public:
+    virtual ~DebuggerWindow() = default;
+
+    // Once, when the window is registered, with the registration's arguments.
+    virtual void OnInitialize(const std::vector<std::string>& /*args*/) {}
+    // Once, when the window is unregistered or the debugger goes.
+    virtual void OnShutdown() {}
+    virtual void OnEnter() {}
+    virtual void OnLeave() {}
+    virtual void OnUpdate(float /*elapseSeconds*/, float /*realElapseSeconds*/) {}
+    virtual void OnDraw() {}
+};
+
+class DebuggerComponent final : public FrameworkComponent {
+public:
+    DebuggerComponent();
+    ~DebuggerComponent() override;
+
+    // "active": bool, "activeWindow": bool.
+    void ReadFields(const Engine::DocumentNode& fields) override;
+    void OnFrameUpdate() override;
+    void OnDestroy() override;
+
+    // Whether the debugger runs at all.
+    bool IsActive() const { return active_; }
+    void SetActive(bool active) { active_ = active; }
+    // Whether the debugger's window is shown (the small button otherwise).
+    bool ActiveWindow() const { return activeWindow_; }
+    void SetActiveWindow(bool activeWindow) { activeWindow_ = activeWindow; }
+
+    // Takes the window; false (with a warning) for a bad path, one already
+    // taken, or no window. The first window registered becomes the selected one.
+    bool RegisterDebuggerWindow(std::string_view path, std::unique_ptr<DebuggerWindow> window,
+                                std::vector<std::string> args = {});
+    bool UnregisterDebuggerWindow(std::string_view path);
+    DebuggerWindow* GetDebuggerWindow(std::string_view path) const;
+    std::vector<std::string> GetAllDebuggerWindowPaths() const;
+    std::size_t DebuggerWindowCount() const { return windows_.size(); }
+
+    // Leaves the selected window and enters the one at `path`; false when none is there.
+    bool SelectDebuggerWindow(std::string_view path);
+    const std::string& SelectedWindowPath() const { return selectedPath_; }
+    // Draws the selected window while the debugger and its window are shown.
+    void DrawSelectedWindow();
+
+private:
+    struct Entry {
+        std::string path;
+        std::unique_ptr<DebuggerWindow> window;
+    };
+    bool Showing() const { return active_ && activeWindow_; }
+    Entry* Find(std::string_view path);
+    const Entry* Find(std::string_view path) const;
+
+    std::vector<Entry> windows_;
+    std::string selectedPath_;
+    bool active_ = true;
+    bool activeWindow_ = false;
+};
+
+}  // namespace Framework

@@ -1,0 +1,291 @@
+#include "framework/setting/SettingComponent.h"
+
+#include "framework/core/Log.h"
+
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace Framework {
+namespace {
+
+namespace fs = std::filesystem;
+// Insertion order is kept so that a file the player (or another build) wrote
+// comes back in the same order after a save.
+using Json = nlohmann::ordered_json;
+
+bool ReadWholeFile(const fs::path& path, std::string& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        error = "read error";
+        return false;
+    }
+    out = buffer.str();
+    return true;
+}
+
+std::string UtcTimestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+// A name beside `path` that no earlier kept copy holds.
+fs::path FreeKeptAsideName(const fs::path& path) {
+    const std::string base = path.string() + ".corrupt-" + UtcTimestamp();
+    fs::path candidate = base;
+    std::error_code ec;
+    for (int n = 1; fs::exists(candidate, ec); ++n)
+        candidate = base + "-" + std::to_string(n);
+    return candidate;
+}
+
+// Writes `bytes` to `path`, flushed to the device, or answers false with the reason.
+bool WriteFileDurably(const fs::path& path, const std::string& bytes, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        error = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// Makes the rename itself durable; failure only weakens that guarantee.
+void SyncFolder(const fs::path& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Floats go to the file with their shortest exact text (0.3, not 0.30000001192092896).
+double FloatForFile(float value) {
+    if (!std::isfinite(value))
+        return 0.0;
+    return std::stod(fmt::format("{}", value));
+}
+
+}  // namespace
+
+struct SettingComponent::Impl {
+    Json values = Json::object();
+
+    const Json* Find(std::string_view key) const {
+        const auto it = values.find(key);
+        return it == values.end() ? nullptr : &*it;
+    }
+};
+
+SettingComponent::SettingComponent() : impl_(std::make_unique<Impl>()) {}
+
+SettingComponent::~SettingComponent() = default;
+
+void SettingComponent::OnCreate() {
+    FrameworkComponent::OnCreate();
+}
+
+void SettingComponent::OnDestroy() {
+    if (dirty_ && !filePath_.empty())
+        Save();
+    FrameworkComponent::OnDestroy();
+}
+
+bool SettingComponent::Load() {
+    keptAsidePath_.clear();
+    impl_->values = Json::object();
+    dirty_ = false;
+    if (filePath_.empty()) {
+        Log::Warning("Settings file path is not set; settings start empty.");
+        return true;
+    }
+    const fs::path path = filePath_;
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return true;
+
+    std::string text;
+    std::string problem;
+    if (ReadWholeFile(path, text, problem)) {
+        try {
+            Json parsed = Json::parse(text);
+            if (parsed.is_object()) {
+                impl_->values = std::move(parsed);
+                Log::Info("Load settings from '{0}' OK ({1} values).", filePath_,
+                          impl_->values.size());
+                return true;
+            }
+            problem = "the file does not hold a JSON object";
+        } catch (const Json::exception& e) {
+            problem = e.what();
+        }
+    }
+
+    const fs::path keptAside = FreeKeptAsideName(path);
+    fs::rename(path, keptAside, ec);
+    if (ec) {
+        Log::Error(
+            "Settings file '{0}' is unreadable ({1}) and can not be kept aside as '{2}' ({3}).",
+            filePath_, problem, keptAside.string(), ec.message());
+        return false;
+    }
+    keptAsidePath_ = keptAside.string();
+    Log::Warning(
+        "Settings file '{0}' is unreadable ({1}); kept it as '{2}' and started with empty "
+        "settings.",
+        filePath_, problem, keptAsidePath_);
+    return false;
+}
+
+bool SettingComponent::Save() {
+    if (filePath_.empty()) {
+        Log::Error("Can not save settings: the settings file path is not set.");
+        return false;
+    }
+    const fs::path path = filePath_;
+    std::error_code ec;
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path(), ec);
+
+    const fs::path temporary = path.string() + ".tmp";
+    std::string error;
+    if (!WriteFileDurably(temporary,
+                          impl_->values.dump(2, ' ', false, Json::error_handler_t::replace) + "\n",
+                          error)) {
+        Log::Error("Can not save settings to '{0}' with error message '{1}'.", temporary.string(),
+                   error);
+        fs::remove(temporary, ec);
+        return false;
+    }
+    fs::rename(temporary, path, ec);
+    if (ec) {
+        Log::Error("Can not save settings to '{0}' with error message '{1}'.", filePath_,
+                   ec.message());
+        fs::remove(temporary, ec);
+        return false;
+    }
+    SyncFolder(path.parent_path());
+    dirty_ = false;
+    return true;
+}
+
+bool SettingComponent::HasSetting(std::string_view key) const {
+    return impl_->Find(key) != nullptr;
+}
+
+void SettingComponent::RemoveSetting(std::string_view key) {
+    const auto it = impl_->values.find(key);
+    if (it == impl_->values.end())
+        return;
+    impl_->values.erase(it);
+    dirty_ = true;
+}
+
+void SettingComponent::RemoveAllSettings() {
+    if (impl_->values.empty())
+        return;
+    impl_->values = Json::object();
+    dirty_ = true;
+}
+
+std::size_t SettingComponent::Count() const {
+    return impl_->values.size();
+}
+
+std::vector<std::string> SettingComponent::GetAllSettingNames() const {
+    std::vector<std::string> names;
+    names.reserve(impl_->values.size());
+    for (const auto& item : impl_->values.items())
+        names.push_back(item.key());
+    return names;
+}
+
+bool SettingComponent::GetBool(std::string_view key, bool defaultValue) const {
+    const Json* value = impl_->Find(key);
+    return value && value->is_boolean() ? value->get<bool>() : defaultValue;
+}
+
+int SettingComponent::GetInt(std::string_view key, int defaultValue) const {
+    const Json* value = impl_->Find(key);
+    if (!value)
+        return defaultValue;
+    if (value->is_number_integer()) {
+        const auto wide = value->get<std::int64_t>();
+        const bool fits =
+            wide >= std::numeric_limits<int>::min() && wide <= std::numeric_limits<int>::max();
+        return fits ? static_cast<int>(wide) : defaultValue;
+    }
+    return defaultValue;
+}
+
+float SettingComponent::GetFloat(std::string_view key, float defaultValue) const {
+    const Json* value = impl_->Find(key);
+    return value && value->is_number() ? value->get<float>() : defaultValue;
+}
+
+std::string SettingComponent::GetString(std::string_view key, std::string_view defaultValue) const {
+    const Json* value = impl_->Find(key);
+    return value && value->is_string() ? value->get<std::string>() : std::string(defaultValue);
+}
+
+void SettingComponent::SetBool(std::string_view key, bool value) {
+    impl_->values[std::string(key)] = value;
+    dirty_ = true;
+}
+
+void SettingComponent::SetInt(std::string_view key, int value) {
+    impl_->values[std::string(key)] = value;
+    dirty_ = true;
+}
+
+void SettingComponent::SetFloat(std::string_view key, float value) {
+    impl_->values[std::string(key)] = FloatForFile(value);
+    dirty_ = true;
+}
+
+void SettingComponent::SetString(std::string_view key, std::string_view value) {
+    impl_->values[std::string(key)] = std::string(value);
+    dirty_ = true;
+}
+
+}  // namespace Framework

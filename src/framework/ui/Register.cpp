@@ -1,0 +1,14 @@
+#include "framework/ui/Register.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "framework/entity/EntityComponent.h"
+#include "framework/ui/UIComponent.h"
+
+namespace Framework {
+
+void RegisterUIFrameworkComponents() {
+    Engine::ComponentRegistry::Register<UIComponent>("UIComponent");
+    Engine::ComponentRegistry::Register<EntityComponent>("EntityComponent");
+}
+
+}  // namespace Framework

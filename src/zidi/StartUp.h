@@ -1,0 +1,31 @@
+#pragma once
+// What the application does around the start-up scene: hands the services
+// their folders, files and platform backends before the first frame, and
+// tells the loop when the framework asks to quit or restart.
+
+#include <string>
+
+namespace ZIDI {
+
+struct StartUpOptions {
+    bool headless = false;
+    std::string dataFolder;
+    std::string contentRoot;
+    bool packageMode = false;
+    std::string packPath;
+    // A language name ("English") or a locale ("zh_CN.UTF-8").
+    std::string deviceLanguage;
+};
+
+// The device language from the environment's locale.
+std::string SystemLanguageName();
+
+// Configures the services of the loaded start-up scene.
+void PrepareStartUpServices(const StartUpOptions& options);
+bool ShutdownRequested();
+// True once when the framework asked for a restart; clears the request.
+bool TakeRestartRequest();
+// Forgets what the finished run's services left in static slots.
+void FinishRun();
+
+}  // namespace ZIDI

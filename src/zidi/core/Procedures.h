@@ -1,0 +1,95 @@
+#pragma once
+// The start-up chain: Launch -> Splash -> (InitResources) -> Preload -> Main.
+
+#include <map>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/sequence/Sequence.h"
+#include "framework/core/UserData.h"
+#include "framework/event/EventComponent.h"
+#include "zidi/core/ProcedureBase.h"
+
+namespace ZIDI {
+
+class ProcedureLaunch final : public ProcedureBase {
+public:
+    void OnInit(ProcedureOwner& owner) override;
+    void OnEnter(ProcedureOwner& owner) override;
+    void OnUpdate(ProcedureOwner& owner, float elapseSeconds, float realElapseSeconds) override;
+
+private:
+    void InitLanguageSettings();
+    void InitCurrentVariant();
+    void InitSoundSettings();
+    void InitSplashView();
+};
+
+class ProcedureSplash final : public ProcedureBase {
+public:
+    void OnEnter(ProcedureOwner& owner) override;
+    void OnUpdate(ProcedureOwner& owner, float elapseSeconds, float realElapseSeconds) override;
+    bool AnimEnd() const { return animEnd; }
+
+private:
+    Engine::Sequence splashAni();
+    bool animEnd = false;
+};
+
+class ProcedureInitResources final : public ProcedureBase {
+public:
+    void OnEnter(ProcedureOwner& owner) override;
+    void OnUpdate(ProcedureOwner& owner, float elapseSeconds, float realElapseSeconds) override;
+
+private:
+    void OnInitResourcesComplete();
+    bool m_InitResourcesComplete = false;
+};
+
+class ProcedurePreload final : public ProcedureBase {
+public:
+    static constexpr const char* DataTableNames[] = {"Entity", "Level",       "Music", "Npc",    "Player",
+                                                     "SceneTheme", "Sound", "UIForm", "UISound"};
+
+    void OnEnter(ProcedureOwner& owner) override;
+    void OnUpdate(ProcedureOwner& owner, float elapseSeconds, float realElapseSeconds) override;
+    void OnLeave(ProcedureOwner& owner, bool isShutdown) override;
+
+    const std::map<std::string, bool>& LoadedFlags() const { return m_LoadedFlag; }
+
+private:
+    void PreloadResources();
+    void LoadConfig(const std::string& configName);
+    void LoadDataTable(const std::string& dataTableName);
+    void LoadDictionary(const std::string& dictionaryName);
+    void LoadFont(const std::string& fontName);
+
+    void OnLoadConfigSuccess(Framework::EventSender sender, const Framework::GameEventArgs& e);
+    void OnLoadConfigFailure(Framework::EventSender sender, const Framework::GameEventArgs& e);
+    void OnLoadDataTableSuccess(Framework::EventSender sender, const Framework::GameEventArgs& e);
+    void OnLoadDataTableFailure(Framework::EventSender sender, const Framework::GameEventArgs& e);
+    void OnLoadDictionarySuccess(Framework::EventSender sender, const Framework::GameEventArgs& e);
+    void OnLoadDictionaryFailure(Framework::EventSender sender, const Framework::GameEventArgs& e);
+    bool IsMine(const Framework::UserData& userData) const { return Framework::IsUserData(userData, this); }
+
+    std::map<std::string, bool> m_LoadedFlag;
+    std::vector<Framework::EventSubscription> subscriptions_;
+};
+
+class ProcedureMain final : public ProcedureBase {
+public:
+    void OnEnter(ProcedureOwner& owner) override;
+    void OnLeave(ProcedureOwner& owner, bool isShutdown) override;
+
+private:
+    void OnLevelSceneLoadUpdate(const std::string& sceneAseetName, const Framework::UserData& userData, float progress);
+    void OnLevelSceneLoad(const std::string& sceneAseetName, const Framework::UserData& userData);
+
+    std::uint64_t updateToken_ = 0;
+    std::uint64_t loadToken_ = 0;
+};
+
+// Registers the five procedures with the framework's procedure type registry.
+void RegisterProcedures();
+
+}  // namespace ZIDI

@@ -1,0 +1,39 @@
+#pragma once
+// A UI sound by UI sound id.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "framework/data_table/DataRow.h"
+
+namespace Framework {
+class BinaryWriter;
+}
+
+namespace ZIDI {
+
+class DRUISound final : public Framework::DataRowBase {
+public:
+    int Id() const override { return m_Id; }
+    // The UI sound asset name (AssetUtility::GetUISoundAsset).
+    const std::string& AssetName() const { return m_AssetName; }
+    // Play priority.
+    int Priority() const { return m_Priority; }
+    // Volume in its group, 0 to 1.
+    float Volume() const { return m_Volume; }
+
+    bool ParseDataRow(std::string_view dataRowString, const Framework::UserData& userData) override;
+    bool ParseDataRow(std::span<const std::uint8_t> dataRowBytes, const Framework::UserData& userData) override;
+    // The byte form of the row (without its length prefix).
+    void WriteDataRow(Framework::BinaryWriter& writer) const;
+
+private:
+    int m_Id = 0;
+    std::string m_AssetName;
+    int m_Priority = 0;
+    float m_Volume = 0;
+};
+
+}  // namespace ZIDI

@@ -1,0 +1,69 @@
+#include "zidi/data/XmlLocalizationHelper.h"
+
+#include <pugixml.hpp>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "framework/core/Log.h"
+#include "framework/localization/LocalizationComponent.h"
+
+namespace ZIDI::XmlLocalizationHelper {
+namespace {
+
+class DictionaryFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string_view RequiredAttribute(const pugi::xml_node& node, const char* name) {
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) {
+        throw DictionaryFormatError(std::string("Element '") + node.name() + "' has no attribute '" + name + "'.");
+    }
+    return attribute.value();
+}
+
+// Answers false, after the warning, when the store refuses a key.
+bool AddStrings(Framework::LocalizationComponent& manager, const pugi::xml_node& dictionary) {
+    for (const pugi::xml_node& node : dictionary.children()) {
+        if (node.type() != pugi::node_element || std::strcmp(node.name(), "String") != 0) continue;
+        const std::string_view key = RequiredAttribute(node, "Key");
+        const std::string_view value = RequiredAttribute(node, "Value");
+        if (key.empty()) throw DictionaryFormatError("Key is invalid.");
+        if (!manager.AddRawString(key, value)) {
+            Framework::Log::Warning("Can not add raw string with key '{0}' which may be invalid or duplicate.", key);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseData(Framework::LocalizationComponent& localizationManager, std::string_view dictionaryString,
+               const Framework::UserData& /*userData*/) {
+    try {
+        const std::string_view currentLanguage = Framework::LanguageName(localizationManager.GetLanguage());
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_buffer(dictionaryString.data(), dictionaryString.size());
+        if (!parsed) {
+            throw DictionaryFormatError(std::string(parsed.description()) + " at offset " +
+                                        std::to_string(parsed.offset) + ".");
+        }
+        const pugi::xml_node root = document.child("Dictionaries");
+        if (!root) throw DictionaryFormatError("Root element 'Dictionaries' is missing.");
+        for (const pugi::xml_node& dictionary : root.children()) {
+            if (dictionary.type() != pugi::node_element || std::strcmp(dictionary.name(), "Dictionary") != 0) continue;
+            if (RequiredAttribute(dictionary, "Language") != currentLanguage) continue;
+            if (!AddStrings(localizationManager, dictionary)) return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Framework::Log::Warning("Can not parse dictionary data with exception '{0}'.", e.what());
+        return false;
+    }
+}
+
+}  // namespace ZIDI::XmlLocalizationHelper

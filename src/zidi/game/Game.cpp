@@ -1,0 +1,80 @@
+#include "zidi/game/Game.h"
+
+#include "framework/core/Text.h"
+#include "zidi/core/GameEntry.h"
+#include "zidi/game/GameBase.h"
+#include "zidi/services/UserComponent.h"
+#include "zidi/services/ZDGameAnalytics.h"
+
+namespace ZIDI {
+
+const char* GameStateName(GameState state) {
+    switch (state) {
+        case GameState::None: return "None";
+        case GameState::Init: return "Init";
+        case GameState::HomeLoad: return "HomeLoad";
+        case GameState::Loading: return "Loading";
+        case GameState::Loaded: return "Loaded";
+        case GameState::Started: return "Started";
+        case GameState::Finish: return "Finish";
+        case GameState::Shutdown: return "Shutdown";
+    }
+    return "None";
+}
+
+Game::Game() = default;
+Game::~Game() = default;
+
+void Game::LoadHome() {
+    State = GameState::HomeLoad;
+    LoadGame();
+}
+
+void Game::LoadGame() {
+    State = GameState::Loading;
+    // The mode that asked for this load (from its own shutdown) is still on
+    // the stack; it is released on the next load.
+    m_PreviousGame = std::move(m_CurrentGame);
+    m_CurrentGame = std::make_unique<LevelGame>();
+    m_CurrentGame->OnLoad();
+    QuilloOnGameStarted(UILevelText());
+}
+
+void Game::Start() {
+    if (State != GameState::Loaded || !m_CurrentGame) return;
+    m_CurrentGame->OnStart();
+}
+
+void Game::FinishGame(GameFinish finish) {
+    State = GameState::Finish;
+    if (m_CurrentGame) m_CurrentGame->OnFinish(finish);
+    QuilloOnFinishGame(finish == GameFinish::Success, UILevelText(), 0);
+}
+
+void Game::ShutdownGame() {
+    State = GameState::Shutdown;
+    if (m_CurrentGame) m_CurrentGame->OnShutdown();
+}
+
+void Game::QuilloOnGameStarted(const std::string& levelNumber) {
+    const std::string pro1 = Framework::Text::Format("Level{0}", levelNumber);
+    if (auto* analytics = GameEntry::GameAnalytics()) analytics->LevelStart(pro1, 0);
+}
+
+void Game::QuilloOnFinishGame(bool isSuccess, const std::string& levelNumber, float /*userScore*/) {
+    const std::string pro1 = Framework::Text::Format("Level{0}", levelNumber);
+    auto* analytics = GameEntry::GameAnalytics();
+    if (!analytics) return;
+    if (isSuccess) {
+        analytics->LevelSuccess(pro1, 0);
+    } else {
+        analytics->LevelFail(pro1, 0);
+    }
+}
+
+std::string Game::UILevelText() const {
+    UserComponent* user = GameEntry::User();
+    return std::to_string(user ? user->GetUILevelId() : 1);
+}
+
+}  // namespace ZIDI

@@ -1,0 +1,65 @@
+#pragma once
+// Game modes: GameBase tracks the level's player entity and clears the screen
+// on shutdown; LevelGame is the one mode, owning one level from the load of
+// its scene to its teardown.
+
+#include <string>
+#include <vector>
+
+#include "framework/core/UserData.h"
+#include "framework/event/EventComponent.h"
+#include "zidi/game/Game.h"
+
+namespace ZIDI {
+
+class PlayerRootEntity;
+
+class GameBase {
+public:
+    virtual ~GameBase();
+
+    PlayerRootEntity* PlayerRoot() const { return m_PlayerRoot; }
+
+    virtual void OnLoad();
+    virtual void OnStart() {}
+    virtual void OnFinish(GameFinish /*gameFinish*/) {}
+    virtual void OnShutdown();
+    virtual void OnUpdate(float /*elapseSeconds*/, float /*realElapseSeconds*/) {}
+
+protected:
+    virtual void OnShowEntitySuccess(Framework::EventSender sender, const Framework::GameEventArgs& e);
+    virtual void OnShowEntityFailure(Framework::EventSender sender, const Framework::GameEventArgs& e);
+    PlayerRootEntity* m_PlayerRoot = nullptr;
+
+private:
+    std::vector<Framework::EventSubscription> subscriptions_;
+};
+
+class LevelGame final : public GameBase {
+public:
+    ~LevelGame() override;
+
+    void OnLoad() override;
+    void OnStart() override;
+    void OnFinish(GameFinish gameFinish) override;
+    void OnShutdown() override;
+
+    int CurLevelId() const { return curLevelId; }
+    const std::string& CurLevelName() const { return curLevelName; }
+
+    // The skin type this level plays: the forced one of the hidden switch, else
+    // the A/B answer.
+    static std::string EffectiveSkinType();
+
+private:
+    void AddEvent();
+    void RemoveEvent();
+    void LoadLevelScene();
+    void LevelSceneManager_OnLevelSceneLoad(const std::string& sceneAseetName, const Framework::UserData& userData);
+
+    int curLevelId = 0;
+    std::string curLevelName;
+    std::uint64_t loadToken_ = 0;
+};
+
+}  // namespace ZIDI

@@ -1,0 +1,70 @@
+#pragma once
+// Orders the loads of level scenes beside the start-up scene: one scene
+// played, one preloaded, one unloaded. A load waits for a running unload or
+// for a running preload of the same scene, and a preloaded scene is handed
+// over without loading it twice.
+
+#include <memory>
+#include <string>
+
+#include "framework/core/UserData.h"
+#include "framework/event/EventComponent.h"
+#include "zidi/core/SingletonMono.h"
+#include "zidi/game/Multicast.h"
+
+namespace ZIDI {
+
+enum class LevelSceneState { None = 0, Loading = 1, Loaded = 2, UnLoading = 3, Unloaded = 4, WaitingForUnload = 5, WaitingForPreload = 6 };
+
+enum class LevelSceneType { None = 0, SimpleLoad = 1, Preload = 2, Unload = 3 };
+
+struct LevelSceneInfo {
+    explicit LevelSceneInfo(LevelSceneType type) : sceneType(type) {}
+    LevelSceneType SceneType() const { return sceneType; }
+
+    std::string path;
+    LevelSceneState State = LevelSceneState::None;
+    LevelSceneType sceneType;
+    Framework::UserData UserData;
+};
+
+using LevelSceneLoad = Multicast<const std::string&, const Framework::UserData&>;
+using LevelSceneLoadUpate = Multicast<const std::string&, const Framework::UserData&, float>;
+
+class LevelSceneManager final : public SingletonMono<LevelSceneManager> {
+public:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+    void Load(const std::string& path, const Framework::UserData& userData = {});
+    void Prelaod(const std::string& path, const Framework::UserData& userData = {});
+    void Unload(const std::string& path, const Framework::UserData& userData = {});
+
+    LevelSceneLoad OnLevelSceneLoad;
+    LevelSceneLoad OnLevelSceneUnLoad;
+    LevelSceneLoad OnLevelScenePreload;
+    LevelSceneLoadUpate OnLevelSceneLoadUpdate;
+
+    const LevelSceneInfo& PlayScene() const { return *m_PlayScene; }
+    const LevelSceneInfo& PreloadScene() const { return *m_PreloadScene; }
+    const LevelSceneInfo& UnloadScene() const { return *m_UnloadScene; }
+
+private:
+    void InternalLoad(const std::string& path, const Framework::UserData& userData);
+    void CallbackLoad(const std::string& sceneAssetName, const Framework::UserData& userData);
+    void CallbackUnload(const std::string& sceneAssetName, const Framework::UserData& userData);
+
+    void OnLoadSceneSuccess(Framework::EventSender sender, const Framework::GameEventArgs& e);
+    void OnLoadSceneFailure(Framework::EventSender sender, const Framework::GameEventArgs& e);
+    void OnLoadSceneUpdate(Framework::EventSender sender, const Framework::GameEventArgs& e);
+    void OnUnloadSceneSuccess(Framework::EventSender sender, const Framework::GameEventArgs& e);
+
+    // Slots are shared so that the scene loader's events can carry them as
+    // user data and still find them after the manager has reset a slot.
+    std::shared_ptr<LevelSceneInfo> m_PlayScene = std::make_shared<LevelSceneInfo>(LevelSceneType::SimpleLoad);
+    std::shared_ptr<LevelSceneInfo> m_PreloadScene = std::make_shared<LevelSceneInfo>(LevelSceneType::Preload);
+    std::shared_ptr<LevelSceneInfo> m_UnloadScene = std::make_shared<LevelSceneInfo>(LevelSceneType::Unload);
+    std::vector<Framework::EventSubscription> subscriptions_;
+};
+
+}  // namespace ZIDI

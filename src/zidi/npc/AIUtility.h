@@ -1,0 +1,49 @@
+#pragma once
+// Distances between scene transforms, follower formation slots behind the
+// player (rows that fill alternately right and left, reusing given-back
+// slots first), and a list of transforms ranked by depth.
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/scene/Transform.h"
+
+#include <map>
+#include <vector>
+
+namespace ZIDI {
+
+class AIUtility {
+public:
+    AIUtility() = delete;
+
+    static float GetDistance(const Engine::Transform& fromEntity,
+                             const Engine::Transform& toEntity);
+
+    // Forgets every slot handed out or given back and every ranked transform;
+    // called when a level game starts.
+    static void ClearFollowPos();
+    static void AddDeadEnqueue(Engine::Vec3 slot);
+    // The next formation slot, relative to the anchor (x sideways, z behind),
+    // and its row in `line`.
+    static Engine::Vec3 GetPos(int& line);
+
+    // The registered transform furthest along z, or none when there is none.
+    static Engine::Transform* GetMaxZAnt();
+    static void AddAntSortMaxZ(Engine::Transform& obj);
+    static void RemoveAnt(const Engine::Transform& obj);
+
+private:
+    static void AddPos(std::vector<Engine::Vec3>& list, Engine::Vec3& curPos, int line);
+    static float TDesignX(const std::vector<Engine::Vec3>& list);
+
+    static inline std::map<int, std::vector<Engine::Vec3>> m_posDir;
+    static inline int curLine = 1;
+    static inline const Engine::Vec2 offSet{0.8f, 1.5f};
+    static inline std::vector<Engine::Vec3> DiePos;
+    static inline const float lineOffX = 0.3f;
+    static inline const int rowNumMin = 2;
+    static inline const int rowNumMax = 10;
+    static inline std::vector<Engine::Ref<Engine::Transform>> ObjList;
+};
+
+}  // namespace ZIDI

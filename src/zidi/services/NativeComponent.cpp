@@ -1,0 +1,37 @@
+#include "zidi/services/NativeComponent.h"
+
+#include "framework/core/Log.h"
+
+#include <utility>
+
+namespace ZIDI {
+
+NativeComponent::NativeComponent() : bridge_(std::make_unique<RecordingJavaBridge>()) {}
+
+void NativeComponent::OnStart() {
+    zdJavaClass = std::string(kPluginClassName);
+}
+
+void NativeComponent::Vibrate(const std::vector<std::int64_t>& patter, int repeat) {
+    CallPlugin("Vibrator", {patter, repeat});
+}
+
+void NativeComponent::ShowToast(const std::string& msg, int length) {
+    CallPlugin("ShowToast", {msg, length});
+}
+
+void NativeComponent::SetJavaBridge(std::unique_ptr<IJavaBridge> bridge) {
+    if (bridge)
+        bridge_ = std::move(bridge);
+}
+
+void NativeComponent::CallPlugin(std::string_view method, std::vector<JavaArgument> arguments) {
+    if (zdJavaClass.empty()) {
+        Framework::Log::Warning(
+            "Native call '{0}' before the plugin class is ready; it is dropped.", method);
+        return;
+    }
+    bridge_->CallStatic(zdJavaClass, method, std::move(arguments));
+}
+
+}  // namespace ZIDI

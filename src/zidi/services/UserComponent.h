@@ -1,0 +1,58 @@
+#pragma once
+// Holds the player's progress record and keeps it in the settings store under
+// "Setting.UserData". A stored text that cannot be read is kept aside under
+// another key (and the log says which) before a new record is used, so a
+// broken file never costs the player's progress for good.
+
+#include "framework/core/FrameworkComponent.h"
+#include "zidi/services/UserData.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ZIDI {
+
+class UserComponent final : public Framework::FrameworkComponent {
+public:
+    // Where a broken stored record is kept; later ones get ".1", ".2", ...
+    static constexpr std::string_view kBrokenRecordKey = "Setting.UserData.Broken";
+
+    void OnStart() override;
+
+    // The record in use; read from the store on first use.
+    UserData& Data();
+    int GetCurLogicLevelId();
+    int GetUILevelId();
+    // The theme of the next level: the first row of the level table always
+    // shows theme 3.
+    int GetSceneTheme();
+    // Advances to the next level in memory only; answers the new LogicLevelId.
+    int AddLogicLevelId();
+    // The same with the level table's row count given; 0 rows just counts up.
+    int AddLogicLevelId(int levelRowCount);
+    // Writes the record into the settings store; then fires
+    // UserDataChangedEvent when `msg` is true.
+    void Save(bool msg = true);
+    // Fires UserDataChangedEvent without writing.
+    void Cached();
+    // Replaces the record in use by a new one, without writing it.
+    void Clean();
+    // The stored record, or a new one when the store has none (or only a
+    // broken text, which is then kept aside).
+    UserData GetUser();
+    void SendChangedEvent();
+
+    // Where AddLogicLevelId() learns the level table's row count; the game
+    // points it at the data tables at start.
+    using LevelRowCountSource = std::function<int()>;
+    static void SetLevelRowCountSource(LevelRowCountSource source);
+
+private:
+    void EnsureLoaded();
+    void KeepBrokenRecordAside(const std::string& text, const std::string& reason);
+
+    std::shared_ptr<UserData> userData;
+};
+
+}  // namespace ZIDI

@@ -1,0 +1,151 @@
+#include "zidi/ui/SoundExtension.h"
+
+#include <string>
+
+#include "framework/core/Log.h"
+#include "framework/core/Text.h"
+#include "framework/data_table/DataTableComponent.h"
+#include "framework/setting/SettingComponent.h"
+#include "framework/sound/SoundComponent.h"
+#include "zidi/core/AssetUtility.h"
+#include "zidi/core/Constant.h"
+#include "zidi/core/GameEntry.h"
+#include "zidi/data/DRMusic.h"
+#include "zidi/data/DRSound.h"
+#include "zidi/data/DRUISound.h"
+
+namespace ZIDI::SoundExtension {
+namespace {
+
+struct State {
+    std::optional<int> musicSerialId;
+    int curAttackIndex = 1;
+};
+
+State& Shared() {
+    static State state;
+    return state;
+}
+
+template <class Row>
+const Row* FindRow(int id) {
+    const Framework::DataTableComponent* tables = GameEntry::DataTable();
+    if (!tables) return nullptr;
+    const auto* table = tables->GetDataTable<Row>();
+    return table ? table->GetDataRow(id) : nullptr;
+}
+
+// The group of that name, or none after the warning the name deserves.
+Framework::SoundGroup* CheckedGroup(Framework::SoundComponent& sound, std::string_view name) {
+    if (name.empty()) {
+        Framework::Log::Warning("Sound group is invalid.");
+        return nullptr;
+    }
+    Framework::SoundGroup* group = sound.GetSoundGroup(name);
+    if (!group) Framework::Log::Warning("Sound group '{0}' is invalid.", name);
+    return group;
+}
+
+void Store(const std::string& key, bool value) {
+    if (auto* settings = GameEntry::Setting()) {
+        settings->SetBool(key, value);
+        settings->Save();
+    }
+}
+
+void Store(const std::string& key, float value) {
+    if (auto* settings = GameEntry::Setting()) {
+        settings->SetFloat(key, value);
+        settings->Save();
+    }
+}
+
+}  // namespace
+
+int& CurAttackIndex() { return Shared().curAttackIndex; }
+std::optional<int> MusicSerialId() { return Shared().musicSerialId; }
+void Reset() { Shared() = State{}; }
+
+std::optional<int> PlayMusic(Framework::SoundComponent& sound, int musicId, Framework::UserData userData) {
+    StopMusic(sound);
+    const DRMusic* row = FindRow<DRMusic>(musicId);
+    if (!row) {
+        Framework::Log::Warning("Can not load music '{0}' from data table.", musicId);
+        return std::nullopt;
+    }
+    Framework::PlaySoundParams params;
+    params.priority = 64;
+    params.loop = true;
+    params.volumeInSoundGroup = 1;
+    params.fadeInSeconds = FadeVolumeDuration;
+    params.spatialBlend = 0;
+    const int serialId =
+        sound.PlaySound(AssetUtility::GetMusicAsset(row->AssetName()), "Music", 20, params, std::move(userData));
+    Shared().musicSerialId = serialId;
+    return serialId;
+}
+
+void StopMusic(Framework::SoundComponent& sound) {
+    if (!Shared().musicSerialId) return;
+    sound.StopSound(*Shared().musicSerialId, FadeVolumeDuration);
+    Shared().musicSerialId.reset();
+}
+
+std::optional<int> PlaySound(Framework::SoundComponent& sound, int soundId, const Entity* bindingEntity,
+                             Framework::UserData userData) {
+    const DRSound* row = FindRow<DRSound>(soundId);
+    if (!row) {
+        Framework::Log::Warning("Can not load sound '{0}' from data table.", soundId);
+        return std::nullopt;
+    }
+    Framework::PlaySoundParams params;
+    params.priority = row->Priority();
+    params.loop = row->Loop();
+    params.volumeInSoundGroup = row->Volume();
+    params.spatialBlend = row->SpatialBlend();
+    // Entities that sounds can follow arrive with the entity layer; until then
+    // a bound sound plays unbound.
+    (void)bindingEntity;
+    return sound.PlaySound(AssetUtility::GetSoundAsset(row->AssetName()), "Sound", 30, params, std::move(userData));
+}
+
+std::optional<int> PlayUISound(Framework::SoundComponent& sound, int uiSoundId, Framework::UserData userData) {
+    const DRUISound* row = FindRow<DRUISound>(uiSoundId);
+    if (!row) {
+        Framework::Log::Warning("Can not load UI sound '{0}' from data table.", uiSoundId);
+        return std::nullopt;
+    }
+    Framework::PlaySoundParams params;
+    params.priority = row->Priority();
+    params.loop = false;
+    params.volumeInSoundGroup = row->Volume();
+    params.spatialBlend = 0;
+    return sound.PlaySound(AssetUtility::GetUISoundAsset(row->AssetName()), "UISound", 30, params,
+                           std::move(userData));
+}
+
+bool IsMuted(Framework::SoundComponent& sound, std::string_view soundGroupName) {
+    const Framework::SoundGroup* group = CheckedGroup(sound, soundGroupName);
+    return group ? group->Mute() : true;
+}
+
+void Mute(Framework::SoundComponent& sound, std::string_view soundGroupName, bool mute) {
+    Framework::SoundGroup* group = CheckedGroup(sound, soundGroupName);
+    if (!group) return;
+    group->SetMute(mute);
+    Store(Framework::Text::Format(Constant::Setting::SoundGroupMuted, soundGroupName), mute);
+}
+
+float GetVolume(Framework::SoundComponent& sound, std::string_view soundGroupName) {
+    const Framework::SoundGroup* group = CheckedGroup(sound, soundGroupName);
+    return group ? group->Volume() : 0.f;
+}
+
+void SetVolume(Framework::SoundComponent& sound, std::string_view soundGroupName, float volume) {
+    Framework::SoundGroup* group = CheckedGroup(sound, soundGroupName);
+    if (!group) return;
+    group->SetVolume(volume);
+    Store(Framework::Text::Format(Constant::Setting::SoundGroupVolume, soundGroupName), volume);
+}
+
+}  // namespace ZIDI::SoundExtension

@@ -1,0 +1,160 @@
+#include "support/TestWorld.h"
+
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/audio/TestWav.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using Engine::AudioPlayParams;
+using Engine::NullAudioBackend;
+
+TEST(NullAudioTest, ClipsComeOnlyFromWellFormedWav) {
+    NullAudioBackend audio;
+    const std::string wav = ::Test::MakeWav(1.f);
+    const Engine::AudioClipId clip = audio.LoadClip("Hit", wav);
+    ASSERT_NE(clip, 0u);
+    EXPECT_NEAR(audio.ClipLength(clip), 1.f, 1e-3f);
+
+    for (const std::string& bad :
+         {std::string(), std::string("not a wav at all"), wav.substr(0, 30)}) {
+        std::string error;
+        EXPECT_EQ(audio.LoadClip("Bad", bad, &error), 0u);
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_EQ(audio.Play(999, {}), 0u);
+
+    const Engine::AudioClipId music = audio.LoadClip("Theme.mp3", ::Test::MakeMp3(100));
+    ASSERT_NE(music, 0u) << "music ships as MP3";
+    EXPECT_NEAR(audio.ClipLength(music), 100 * 1152 / 44100.f, 1e-3f);
+    std::string error;
+    EXPECT_EQ(
+        audio.LoadClip("Junk.mp3",
+                       std::string("\xFF\xFB\x90\x00 and no second frame") + std::string(500, 'x'),
+                       &error),
+        0u);
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(NullAudioTest, VoicesEndAsADeviceWouldPlayThem) {
+    struct Case {
+        const char* name;
+        AudioPlayParams params;
+        float playingAt;  // still playing after this many seconds
+        float endedAt;    // ended after this many
+    };
+    const Case cases[] = {
+        {"plain", {}, 0.9f, 1.1f},
+        {"late start", {.time = 0.5f}, 0.4f, 0.6f},
+        {"double pitch", {.pitch = 2.f}, 0.4f, 0.6f},
+        {"loop", {.loop = true}, 5.f, -1.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NullAudioBackend audio;
+        const auto clip = audio.LoadClip("Clip", ::Test::MakeWav(1.f));
+        const auto voice = audio.Play(clip, c.params);
+        ASSERT_NE(voice, 0u);
+        float t = 0;
+        for (; t + 0.05f <= c.playingAt; t += 0.05f)
+            audio.Update(0.05f);
+        EXPECT_TRUE(audio.IsPlaying(voice));
+        if (c.endedAt < 0)
+            continue;
+        for (; t < c.endedAt; t += 0.05f)
+            audio.Update(0.05f);
+        EXPECT_FALSE(audio.IsPlaying(voice));
+    }
+}
+
+TEST(NullAudioTest, FadesRampTheGainAndAFadedStopEndsLater) {
+    NullAudioBackend audio;
+    const auto clip = audio.LoadClip("Music", ::Test::MakeWav(10.f));
+    const auto voice = audio.Play(clip, {.volume = 0.8f, .loop = true, .fadeInSeconds = 1.f});
+    EXPECT_FLOAT_EQ(audio.FindVoice(voice)->gain, 0.f);
+    audio.Update(0.5f);
+    EXPECT_NEAR(audio.FindVoice(voice)->gain, 0.4f, 1e-4f);
+    audio.Update(0.5f);
+
+    audio.Stop(voice, 1.f);
+    audio.Update(0.5f);
+    EXPECT_TRUE(audio.IsPlaying(voice));
+    EXPECT_NEAR(audio.FindVoice(voice)->gain, 0.4f, 1e-4f);
+    audio.Update(0.5f);
+    EXPECT_FALSE(audio.IsPlaying(voice));
+    audio.Update(0.1f);
+    EXPECT_FALSE(audio.FindVoice(voice).has_value()) << "ended voices are forgotten";
+}
+
+TEST(NullAudioTest, PauseStopsTheClockAndUnloadStopsTheClipsVoices) {
+    NullAudioBackend audio;
+    const auto clip = audio.LoadClip("Clip", ::Test::MakeWav(1.f));
+    const auto voice = audio.Play(clip, {});
+    audio.PauseAll();
+    audio.Update(5.f);
+    EXPECT_TRUE(audio.IsPlaying(voice));
+    audio.ResumeAll();
+    audio.UnloadClip(clip);
+    EXPECT_FALSE(audio.IsPlaying(voice));
+    EXPECT_FALSE(audio.HasClip(clip));
+}
+
+TEST(NullAudioTest, MusicFadesOutAndRefusesUnknownData) {
+    NullAudioBackend audio;
+    std::string error;
+    EXPECT_FALSE(audio.PlayMusic("Bad", "garbage bytes", 1.f, true, 0.f, &error));
+    ASSERT_TRUE(audio.PlayMusic("Theme", ::Test::MakeWav(2.f), 0.3f, true, 1.f));
+    EXPECT_TRUE(audio.IsMusicPlaying());
+    audio.StopMusic(1.f);
+    audio.Update(0.5f);
+    EXPECT_TRUE(audio.IsMusicPlaying());
+    audio.Update(0.6f);
+    EXPECT_FALSE(audio.IsMusicPlaying());
+}
+
+class SdlMixerAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        Engine::Log::SetConsoleEnabled(false);
+    }
+    ::Test::LogCapture log;
+};
+
+TEST_F(SdlMixerAudioTest, PlaysStopsAndFallsBackWhenTheDeviceIsTaken) {
+    const auto audio = Engine::CreateSdlMixerAudioBackend();
+    ASSERT_EQ(audio->Name(), "SDL_mixer");
+    const auto clip = audio->LoadClip("Clip", ::Test::MakeWav(2.f));
+    ASSERT_NE(clip, 0u);
+    EXPECT_NEAR(audio->ClipLength(clip), 2.f, 0.01f);
+    EXPECT_EQ(audio->LoadClip("Bad", "nope"), 0u);
+    std::string mp3Error;
+    EXPECT_NE(audio->LoadClip("Theme.mp3", ::Test::MakeMp3(100), &mp3Error), 0u) << mp3Error;
+
+    std::vector<Engine::AudioVoiceId> voices;
+    for (const AudioPlayParams& params :
+         {AudioPlayParams{.loop = true}, AudioPlayParams{.pitch = 1.5f, .time = 0.5f},
+          AudioPlayParams{.pan = -1.f, .fadeInSeconds = 0.5f}}) {
+        voices.push_back(audio->Play(clip, params));
+        ASSERT_NE(voices.back(), 0u);
+        EXPECT_TRUE(audio->IsPlaying(voices.back()));
+    }
+    for (int i = 0; i < 40; ++i)
+        ASSERT_NE(audio->Play(clip, {.loop = true}), 0u) << "channels grow as needed";
+    EXPECT_EQ(audio->Play(clip, {.time = 5.f}), 0u) << "a start past the end plays nothing";
+
+    audio->Stop(voices[0]);
+    EXPECT_FALSE(audio->IsPlaying(voices[0]));
+    audio->Stop(voices[1], 1.f);
+    EXPECT_TRUE(audio->IsPlaying(voices[1])) << "still fading";
+
+    const auto second = Engine::CreateSdlMixerAudioBackend();
+    EXPECT_EQ(second->Name(), "null");
+    audio->UnloadClip(clip);
+    EXPECT_FALSE(audio->IsPlaying(voices[2]));
+}
+
+}  // namespace

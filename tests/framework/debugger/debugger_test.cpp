@@ -1,0 +1,72 @@
+#include "support/TestWorld.h"
+
+#include "engine/scene/GameObject.h"
+#include "framework/debugger/DebuggerComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Window final : public Framework::DebuggerWindow {
+public:
+    Window(std::string name, std::vector<std::string>& journal)
+        : name_(std::move(name)), journal_(journal) {}
+    void OnInitialize(const std::vector<std::string>& args) override {
+        journal_.push_back("init " + name_ + (args.empty() ? "" : " " + args[0]));
+    }
+    void OnShutdown() override { journal_.push_back("shutdown " + name_); }
+    void OnEnter() override { journal_.push_back("enter " + name_); }
+    void OnLeave() override { journal_.push_back("leave " + name_); }
+    void OnUpdate(float, float) override { ++updates; }
+    void OnDraw() override { journal_.push_back("draw " + name_); }
+    int updates = 0;
+
+private:
+    std::string name_;
+    std::vector<std::string>& journal_;
+};
+
+class DebuggerTest : public ::Test::WorldFixture {
+protected:
+    DebuggerTest() {
+        debugger =
+            &Engine::GameObject::Create("Debugger").AddComponent<Framework::DebuggerComponent>();
+    }
+    // The windows write to the journal until the debugger goes.
+    ~DebuggerTest() override { world().DestroyImmediate(debugger->GetGameObject()); }
+    Framework::DebuggerComponent* debugger = nullptr;
+    std::vector<std::string> journal;
+};
+
+TEST_F(DebuggerTest, TheSelectedWindowRunsOnlyWhileTheWindowIsShown) {
+    auto language = std::make_unique<Window>("Language", journal);
+    Window* const languageWindow = language.get();
+    ASSERT_TRUE(
+        debugger->RegisterDebuggerWindow("Other/Change Language", std::move(language), {"zh"}));
+    ASSERT_TRUE(debugger->RegisterDebuggerWindow("Profiler/Memory",
+                                                 std::make_unique<Window>("Memory", journal)));
+    EXPECT_FALSE(debugger->RegisterDebuggerWindow("Other/Change Language",
+                                                  std::make_unique<Window>("X", journal)));
+    for (const char* bad : {"", "/Lead", "Trail/", "Two//Slashes"})
+        EXPECT_FALSE(debugger->RegisterDebuggerWindow(bad, std::make_unique<Window>("X", journal)))
+            << bad;
+    EXPECT_EQ(debugger->SelectedWindowPath(), "Other/Change Language");
+
+    RunFrames(2);
+    debugger->DrawSelectedWindow();
+    EXPECT_EQ(languageWindow->updates, 0) << "the window is hidden";
+    debugger->SetActiveWindow(true);
+    RunFrames(2);
+    debugger->DrawSelectedWindow();
+    EXPECT_EQ(languageWindow->updates, 2);
+
+    EXPECT_TRUE(debugger->SelectDebuggerWindow("Profiler/Memory"));
+    EXPECT_FALSE(debugger->SelectDebuggerWindow("No/Such"));
+    EXPECT_TRUE(debugger->UnregisterDebuggerWindow("Profiler/Memory"));
+    EXPECT_EQ(debugger->SelectedWindowPath(), "");
+    EXPECT_EQ(journal, (std::vector<std::string>{
+                           "init Language zh", "enter Language", "init Memory", "draw Language",
+                           "leave Language", "enter Memory", "leave Memory", "shutdown Memory"}));
+}
+
+}  // namespace

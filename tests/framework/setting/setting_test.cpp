@@ -1,0 +1,150 @@
+#include "support/TestWorld.h"
+
+#include "engine/scene/GameObject.h"
+#include "framework/setting/SettingComponent.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Framework::SettingComponent;
+
+class SettingTest : public ::Test::WorldFixture {
+protected:
+    SettingComponent& NewStore() {
+        auto& store = Engine::GameObject::Create("Setting").AddComponent<SettingComponent>();
+        store.SetFilePath(path);
+        return store;
+    }
+    std::vector<fs::path> KeptCopies() const {
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::directory_iterator(dir.Path())) {
+            if (entry.path().filename().string().starts_with("settings.json.corrupt-"))
+                copies.push_back(entry.path());
+        }
+        return copies;
+    }
+
+    ::Test::TempDir dir;
+    std::string path = dir.File("settings.json");
+};
+
+TEST_F(SettingTest, ValuesSurviveARestartWithTheirTypes) {
+    SettingComponent& first = NewStore();
+    ASSERT_TRUE(first.Load());
+    first.SetBool("Setting.MusicMuted", true);
+    first.SetInt("Count", -7);
+    first.SetFloat("Setting.MusicVolume", 0.3f);
+    first.SetString("Setting.Language", "ChineseSimplified");
+    ASSERT_TRUE(first.Save());
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_NE(::Test::ReadFile(path).find("0.3,"), std::string::npos)
+        << "floats keep their short text";
+
+    SettingComponent& second = NewStore();
+    ASSERT_TRUE(second.Load());
+    EXPECT_TRUE(second.GetBool("Setting.MusicMuted"));
+    EXPECT_EQ(second.GetInt("Count"), -7);
+    EXPECT_FLOAT_EQ(second.GetFloat("Setting.MusicVolume"), 0.3f);
+    EXPECT_EQ(second.GetString("Setting.Language"), "ChineseSimplified");
+    EXPECT_EQ(second.Count(), 4u);
+
+    second.RemoveSetting("Count");
+    EXPECT_FALSE(second.HasSetting("Count"));
+    EXPECT_EQ(second.GetInt("Count", 5), 5);
+}
+
+TEST_F(SettingTest, AValueOfAnotherTypeReadsAsTheDefault) {
+    ::Test::WriteFile(
+        path,
+        R"({"b": 1, "i": 2.5, "big": 10000000000, "f": "x", "s": false, "n": null, "o": {}})");
+    SettingComponent& store = NewStore();
+    ASSERT_TRUE(store.Load());
+    EXPECT_TRUE(store.GetBool("b", true));
+    EXPECT_EQ(store.GetInt("i", 9), 9);
+    EXPECT_EQ(store.GetInt("big", 9), 9);
+    EXPECT_FLOAT_EQ(store.GetFloat("f", 0.5f), 0.5f);
+    EXPECT_EQ(store.GetString("s", "d"), "d");
+    EXPECT_EQ(store.GetString("n", "d"), "d");
+    EXPECT_FALSE(store.GetBool("o"));
+    EXPECT_FLOAT_EQ(store.GetFloat("i"), 2.5f) << "any number reads as a float";
+}
+
+TEST_F(SettingTest, ANormalFileKeepsEverythingButTheKeysWritten) {
+    const std::string original =
+        R"({"zeta": 1, "Setting.UserData": "{\"LogicLevelId\":3}", "nested": {"a": [1, 2, {"b": null}]},)"
+        R"( "Setting.SoundMuted": false, "alpha": 1.25})";
+    ::Test::WriteFile(path, original);
+    SettingComponent& store = NewStore();
+    ASSERT_TRUE(store.Load());
+    store.SetBool("Setting.SoundMuted", true);
+    ASSERT_TRUE(store.Save());
+
+    auto expected = nlohmann::ordered_json::parse(original);
+    expected["Setting.SoundMuted"] = true;
+    EXPECT_EQ(nlohmann::ordered_json::parse(::Test::ReadFile(path)), expected);
+    EXPECT_EQ(nlohmann::ordered_json::parse(::Test::ReadFile(path)).begin().key(), "zeta")
+        << "order is kept";
+}
+
+TEST_F(SettingTest, AnUnreadableFileIsKeptAsideAndPlayGoesOn) {
+    const std::string whole =
+        R"({"Setting.UserData": "{\"LogicLevelId\":12}", "Setting.MusicVolume": 0.3})";
+    for (const std::string& broken :
+         {whole.substr(0, whole.size() / 2), std::string("[1, 2]"), std::string("\xff\xfe")}) {
+        SCOPED_TRACE(broken);
+        ::Test::WriteFile(path, broken);
+        SettingComponent& store = NewStore();
+        EXPECT_FALSE(store.Load());
+        EXPECT_EQ(store.Count(), 0u);
+        ASSERT_FALSE(store.LastKeptAsidePath().empty());
+        EXPECT_EQ(::Test::ReadFile(store.LastKeptAsidePath()), broken)
+            << "the broken bytes are kept as they were";
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, store.LastKeptAsidePath()));
+        EXPECT_FALSE(fs::exists(path));
+
+        store.SetInt("After", 1);
+        EXPECT_TRUE(store.Save());
+    }
+    EXPECT_EQ(KeptCopies().size(), 3u) << "no kept copy overwrites an earlier one";
+}
+
+TEST_F(SettingTest, AFailedSaveLeavesTheOldFileAlone) {
+    ::Test::WriteFile(path, R"({"kept": true})");
+    SettingComponent& store = NewStore();
+    ASSERT_TRUE(store.Load());
+    store.SetBool("kept", false);
+    fs::create_directory(path + ".tmp");  // the temporary file can not be written
+
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Can not save settings"));
+    EXPECT_EQ(::Test::ReadFile(path), R"({"kept": true})");
+    EXPECT_TRUE(store.HasUnsavedChanges());
+}
+
+TEST_F(SettingTest, UnsavedChangesAreSavedWhenTheStoreGoes) {
+    SettingComponent& store = NewStore();
+    ASSERT_TRUE(store.Load());
+    store.SetString("Setting.Language", "English");
+    world().Destroy(store.GetGameObject());
+    RunFrames(1);
+
+    SettingComponent& next = NewStore();
+    ASSERT_TRUE(next.Load());
+    EXPECT_EQ(next.GetString("Setting.Language"), "English");
+}
+
+TEST_F(SettingTest, InvalidTextIsStoredSafely) {
+    SettingComponent& store = NewStore();
+    store.SetString("Name", "bad \xC3 byte");
+    ASSERT_TRUE(store.Save());
+    SettingComponent& next = NewStore();
+    EXPECT_TRUE(next.Load());
+    EXPECT_TRUE(next.HasSetting("Name"));
+}
+
+}  // namespace

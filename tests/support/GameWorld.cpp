@@ -1,0 +1,42 @@
+#include "support/GameWorld.h"
+
+#include "engine/platform/Paths.h"
+#include "engine/scene/Document.h"
+#include "framework/FrameworkRegistration.h"
+#include "zidi/GameRegistration.h"
+
+namespace Test {
+
+GameWorldFixture::GameWorldFixture() {
+    Framework::RegisterFrameworkComponents();
+    ZIDI::RegisterGameComponents();
+}
+
+GameWorldFixture::~GameWorldFixture() { ZIDI::FinishRun(); }
+
+void GameWorldFixture::Boot(std::string deviceLanguage, bool packageMode, std::string packPath) {
+    Engine::Paths::SetContentRoot(ZIDI_TEST_CONTENT_DIR);
+    Engine::Paths::SetDataFolder(data_.Path().string());
+    const std::string launcher = ReadFile(std::string(ZIDI_TEST_CONTENT_DIR) + "/Launcher.scene");
+    std::string error;
+    ASSERT_NE(Engine::LoadSceneDocument(launcher, "Launcher.scene", &error), nullptr) << error;
+    ZIDI::StartUpOptions options;
+    options.headless = true;
+    options.dataFolder = data_.Path().string();
+    options.contentRoot = ZIDI_TEST_CONTENT_DIR;
+    options.packageMode = packageMode;
+    options.packPath = std::move(packPath);
+    options.deviceLanguage = std::move(deviceLanguage);
+    ZIDI::PrepareStartUpServices(options);
+}
+
+bool GameWorldFixture::RunUntil(const std::function<bool()>& done, float maxSeconds) {
+    const double end = world().GetTime().time + maxSeconds;
+    while (!done()) {
+        if (world().GetTime().time >= end) return false;
+        RunFrames(1);
+    }
+    return true;
+}
+
+}  // namespace Test

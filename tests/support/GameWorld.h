@@ -1,0 +1,30 @@
+#pragma once
+// A world running the game's real start-up scene headless, with a fresh data
+// folder: the fixture of the start-up chain's tests.
+
+#include <string>
+
+#include "support/TestWorld.h"
+#include "zidi/StartUp.h"
+
+namespace Test {
+
+class GameWorldFixture : public WorldFixture {
+protected:
+    GameWorldFixture();
+    ~GameWorldFixture() override;
+
+    // Loads the start-up scene and hands its services their folders. Write
+    // settings into DataDir() before calling it to start from a stored record.
+    void Boot(std::string deviceLanguage = "English", bool packageMode = false, std::string packPath = {});
+    // Runs frames until `done` answers true or `maxSeconds` of game time pass.
+    bool RunUntil(const std::function<bool()>& done, float maxSeconds = 10.f);
+
+    const TempDir& DataDir() const { return data_; }
+    std::string SettingsPath() const { return data_.File("settings.json"); }
+
+private:
+    TempDir data_;
+};
+
+}  // namespace Test
