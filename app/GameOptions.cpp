@@ -1,21 +1,25 @@
 #include "GameOptions.h"
 
-#include <CLI/CLI.hpp>
-
 #include "engine/core/Log.h"
 #include "framework/localization/Language.h"
+
+#include <CLI/CLI.hpp>
 
 namespace App {
 
 std::optional<GameOptions> ParseGameOptions(int argc, char** argv, int& exitCode) {
     GameOptions options;
     CLI::App cli{"ZIDI Runner: a level-based 3D runner game.", "zidi-runner"};
-    cli.add_flag("--headless", options.headless, "No window and no sound device; fixed frames as fast as possible");
+    cli.add_flag("--headless", options.headless,
+                 "No window and no sound device; fixed frames as fast as possible");
     cli.add_option("--data-dir", options.dataDir, "Folder for settings, analytics and logs");
-    cli.add_option("--content", options.contentDir, "Content root folder")->check(CLI::ExistingDirectory);
-    cli.add_option("--language", options.language, "Device language the dictionary starts with (e.g. English)")
+    cli.add_option("--content", options.contentDir, "Content root folder")
+        ->check(CLI::ExistingDirectory);
+    cli.add_option("--language", options.language,
+                   "Device language the dictionary starts with (e.g. English)")
         ->check([](const std::string& name) {
-            return Framework::ParseLanguage(name) ? std::string() : "unknown language '" + name + "'";
+            return Framework::ParseLanguage(name) ? std::string()
+                                                  : "unknown language '" + name + "'";
         });
     cli.add_option("--resource-mode", options.resourceMode, "Resource mode")
         ->check(CLI::IsMember({"editor", "package"}));
@@ -35,7 +39,8 @@ std::optional<GameOptions> ParseGameOptions(int argc, char** argv, int& exitCode
     } catch (const CLI::ParseError& e) {
         std::cerr << cli.help() << "\n";
         exitCode = cli.exit(e);
-        if (exitCode == 0) exitCode = 2;
+        if (exitCode == 0)
+            exitCode = 2;
         return std::nullopt;
     }
     exitCode = 0;

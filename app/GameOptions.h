@@ -9,11 +9,11 @@ namespace App {
 
 struct GameOptions {
     bool headless = false;
-    std::string dataDir;       // empty: the platform's per-user folder
-    std::string contentDir;    // empty: the build's content folder
-    std::string language;      // empty: from the system locale
+    std::string dataDir;     // empty: the platform's per-user folder
+    std::string contentDir;  // empty: the build's content folder
+    std::string language;    // empty: from the system locale
     std::string resourceMode = "editor";
-    std::string packPath;      // empty: content.pak beside the executable
+    std::string packPath;  // empty: content.pak beside the executable
     unsigned seed = 1;
     float frameDt = 1.f / 60.f;
     double maxSeconds = 0;

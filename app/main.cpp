@@ -2,13 +2,8 @@
 // the services of the start-up scene, and runs the main loop until the game
 // quits, the window closes or the game-time limit is reached.
 
-#include <SDL.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <iostream>
-
 #include "GameOptions.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Application.h"
@@ -20,6 +15,12 @@
 #include "framework/FrameworkRegistration.h"
 #include "zidi/GameRegistration.h"
 #include "zidi/StartUp.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
 
 namespace fs = std::filesystem;
 
@@ -45,7 +46,8 @@ std::string DefaultPackPath(const char* argv0) {
 bool LoadLauncher(const std::string& contentRoot) {
     const auto text = Engine::Paths::ReadBuiltinAsset(kLauncherScene);
     if (!text) {
-        Engine::Log::Error("Can not find the start-up scene '" + (fs::path(contentRoot) / kLauncherScene).string() + "'.");
+        Engine::Log::Error("Can not find the start-up scene '" +
+                           (fs::path(contentRoot) / kLauncherScene).string() + "'.");
         return false;
     }
     std::string error;
@@ -61,7 +63,8 @@ bool LoadLauncher(const std::string& contentRoot) {
 int main(int argc, char** argv) {
     int exitCode = 0;
     const auto parsed = App::ParseGameOptions(argc, argv, exitCode);
-    if (!parsed) return exitCode;
+    if (!parsed)
+        return exitCode;
     const App::GameOptions& options = *parsed;
 
     Engine::LogLevel level = Engine::LogLevel::Info;
@@ -72,11 +75,13 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec) {
-        std::cerr << "zidi-runner: cannot create the data folder '" << dataDir << "': " << ec.message() << "\n";
+        std::cerr << "zidi-runner: cannot create the data folder '" << dataDir
+                  << "': " << ec.message() << "\n";
         return 1;
     }
     Engine::Log::OpenFile(dataDir);
-    const std::string contentRoot = options.contentDir.empty() ? ZIDI_DEFAULT_CONTENT_DIR : options.contentDir;
+    const std::string contentRoot =
+        options.contentDir.empty() ? ZIDI_DEFAULT_CONTENT_DIR : options.contentDir;
     Engine::Paths::SetContentRoot(contentRoot);
     Engine::Paths::SetDataFolder(dataDir);
     Engine::EngineRandom().Seed(options.seed);
@@ -90,22 +95,26 @@ int main(int argc, char** argv) {
     appOptions.frameDt = options.frameDt;
     appOptions.maxSeconds = options.maxSeconds;
     Engine::Application application(appOptions);
-    if (!application.Open()) return 1;
+    if (!application.Open())
+        return 1;
 
     ZIDI::StartUpOptions startUp;
     startUp.headless = options.headless;
+    startUp.seed = options.seed;
     startUp.dataFolder = dataDir;
     startUp.contentRoot = contentRoot;
     startUp.packageMode = options.resourceMode == "package";
     startUp.packPath = options.packPath.empty() ? DefaultPackPath(argv[0]) : options.packPath;
-    startUp.deviceLanguage = options.language.empty() ? ZIDI::SystemLanguageName() : options.language;
+    startUp.deviceLanguage =
+        options.language.empty() ? ZIDI::SystemLanguageName() : options.language;
 
     int result = 0;
     bool restart = true;
     while (restart) {
         restart = false;
         Engine::World world;
-        if (!LoadLauncher(contentRoot)) return 1;
+        if (!LoadLauncher(contentRoot))
+            return 1;
         ZIDI::PrepareStartUpServices(startUp);
         application.Run(world, [&] { return !ZIDI::ShutdownRequested(); });
         restart = ZIDI::TakeRestartRequest();

@@ -4,12 +4,6 @@
 //
 //   zidi_bench --benchmark_filter=DataTable
 
-#include <benchmark/benchmark.h>
-
-#include <fmt/core.h>
-
-#include <string>
-
 #include "framework/data_table/BinaryReader.h"
 #include "framework/data_table/DataTable.h"
 #include "framework/data_table/DataTableReader.h"
@@ -17,6 +11,11 @@
 #include "zidi/data/DRLevel.h"
 #include "zidi/data/DRSound.h"
 #include "zidi/data/DataTableBytes.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/core.h>
+
+#include <string>
 
 namespace {
 
@@ -28,7 +27,8 @@ std::string Header(std::string_view columns) {
 
 std::string LevelText() {
     std::string text = Header("AssetName");
-    for (int id = 0; id < kRows; ++id) text += fmt::format("\t{0}\tLevel {1} of the long run\t{1}\n", id, id + 1);
+    for (int id = 0; id < kRows; ++id)
+        text += fmt::format("\t{0}\tLevel {1} of the long run\t{1}\n", id, id + 1);
     return text;
 }
 
@@ -43,16 +43,17 @@ std::string EntityText() {
 std::string SoundText() {
     std::string text = Header("AssetName\tPriority\tLoop\tVolume\tSpatialBlend\tMaxDistance");
     for (int id = 0; id < kRows; ++id) {
-        text += fmt::format("\t{0}\tHit sound {0}\tHit{1}\t{2}\t{3}\t{4:.2f}\t{5:.1f}\t{6}\n", 10000 + id, id % 50,
-                            id % 4, id % 7 == 0 ? "True" : "False", 0.5 + (id % 50) / 100.0, (id % 10) / 10.0,
-                            50 + id % 100);
+        text += fmt::format("\t{0}\tHit sound {0}\tHit{1}\t{2}\t{3}\t{4:.2f}\t{5:.1f}\t{6}\n",
+                            10000 + id, id % 50, id % 4, id % 7 == 0 ? "True" : "False",
+                            0.5 + (id % 50) / 100.0, (id % 10) / 10.0, 50 + id % 100);
     }
     return text;
 }
 
 std::string ToBytes(std::string_view tableName, const std::string& text) {
     std::string bytes;
-    if (!ZIDI::DataTableBytes::ConvertTextToBytes(tableName, text, bytes)) bytes.clear();
+    if (!ZIDI::DataTableBytes::ConvertTextToBytes(tableName, text, bytes))
+        bytes.clear();
     return bytes;
 }
 
@@ -61,10 +62,12 @@ void ReadText(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         Framework::DataTable<Row> table;
         const bool ok = Framework::DataTableReader::ParseText(table, text, {});
-        if (!ok || table.Count() != kRows) state.SkipWithError("the generated table did not parse");
+        if (!ok || table.Count() != kRows)
+            state.SkipWithError("the generated table did not parse");
         benchmark::DoNotOptimize(table.Count());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
 }
 
@@ -72,11 +75,14 @@ template <class Row>
 void ReadBytes(benchmark::State& state, const std::string& bytes) {
     for (auto _ : state) {
         Framework::DataTable<Row> table;
-        const bool ok = Framework::DataTableReader::ParseBytes(table, Framework::AsBytes(bytes), {});
-        if (!ok || table.Count() != kRows) state.SkipWithError("the generated table did not parse");
+        const bool ok =
+            Framework::DataTableReader::ParseBytes(table, Framework::AsBytes(bytes), {});
+        if (!ok || table.Count() != kRows)
+            state.SkipWithError("the generated table did not parse");
         benchmark::DoNotOptimize(table.Count());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
 }
 
@@ -108,8 +114,10 @@ void BM_DataTableBytes_Sound(benchmark::State& state) {
 // Making the byte form, as the pack step does.
 void BM_DataTableConvert_Sound(benchmark::State& state) {
     static const std::string text = SoundText();
-    for (auto _ : state) benchmark::DoNotOptimize(ToBytes("Sound", text));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ToBytes("Sound", text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
 }
 
 BENCHMARK(BM_DataTableText_Level)->Unit(benchmark::kMicrosecond);

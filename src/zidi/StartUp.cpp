@@ -1,11 +1,9 @@
 #include "zidi/StartUp.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "engine/audio/AudioBackend.h"
 #include "framework/base/BaseComponent.h"
 #include "framework/core/FrameworkComponent.h"
+#include "framework/data_table/DataTableComponent.h"
 #include "framework/localization/Language.h"
 #include "framework/localization/LocalizationComponent.h"
 #include "framework/resource/ResourceComponent.h"
@@ -13,9 +11,15 @@
 #include "framework/sound/SoundComponent.h"
 #include "zidi/core/AssetUtility.h"
 #include "zidi/core/GameEntry.h"
+#include "zidi/data/DRLevel.h"
 #include "zidi/data/DataHelpers.h"
+#include "zidi/npc/MathUtil.h"
+#include "zidi/services/UserComponent.h"
 #include "zidi/services/sdk/AnalyticsSdk.h"
 #include "zidi/ui/SoundExtension.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace ZIDI {
 namespace {
@@ -23,7 +27,8 @@ namespace {
 using Framework::ComponentRegistry::Get;
 
 Framework::Language DeviceLanguage(const std::string& text) {
-    if (const auto exact = Framework::ParseLanguage(text)) return *exact;
+    if (const auto exact = Framework::ParseLanguage(text))
+        return *exact;
     return Framework::LanguageFromLocale(text);
 }
 
@@ -32,13 +37,15 @@ Framework::Language DeviceLanguage(const std::string& text) {
 std::string SystemLanguageName() {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);
-        if (value && *value) return value;
+        if (value && *value)
+            return value;
     }
     return "English";
 }
 
 void PrepareStartUpServices(const StartUpOptions& options) {
-    if (auto* base = Get<Framework::BaseComponent>()) base->SetEditorResourceMode(!options.packageMode);
+    if (auto* base = Get<Framework::BaseComponent>())
+        base->SetEditorResourceMode(!options.packageMode);
     if (auto* resource = Get<Framework::ResourceComponent>()) {
         resource->SetContentRoot(options.contentRoot);
         resource->SetPackPath(options.packPath);
@@ -47,7 +54,8 @@ void PrepareStartUpServices(const StartUpOptions& options) {
                                                       : Framework::ResourceMode::Unspecified);
     }
     if (auto* settings = Get<Framework::SettingComponent>()) {
-        settings->SetFilePath((std::filesystem::path(options.dataFolder) / "settings.json").string());
+        settings->SetFilePath(
+            (std::filesystem::path(options.dataFolder) / "settings.json").string());
         settings->Load();
     }
     if (auto* localization = Get<Framework::LocalizationComponent>()) {
@@ -59,9 +67,16 @@ void PrepareStartUpServices(const StartUpOptions& options) {
                                                                 : Framework::Language::English));
     });
     if (auto* sound = Get<Framework::SoundComponent>()) {
-        sound->SetBackend(options.headless ? Engine::CreateNullAudioBackend() : Engine::CreateSdlMixerAudioBackend());
+        sound->SetBackend(options.headless ? Engine::CreateNullAudioBackend()
+                                           : Engine::CreateSdlMixerAudioBackend());
     }
     InstallDataHelpers();
+    UserComponent::SetLevelRowCountSource([] {
+        const auto* tables = Get<Framework::DataTableComponent>();
+        const auto* levels = tables ? tables->GetDataTable<DRLevel>() : nullptr;
+        return levels ? static_cast<int>(levels->Count()) : 0;
+    });
+    MathUtil::SeedRandom(options.seed);
     Zandor::AnalyticsSdk::SetDataFolder(options.dataFolder);
     SoundExtension::Reset();
     Framework::ComponentRegistry::ClearPendingShutdown();
@@ -72,11 +87,14 @@ bool ShutdownRequested() {
 }
 
 bool TakeRestartRequest() {
-    const bool restart = Framework::ComponentRegistry::PendingShutdown() == Framework::ShutdownType::Restart;
+    const bool restart =
+        Framework::ComponentRegistry::PendingShutdown() == Framework::ShutdownType::Restart;
     Framework::ComponentRegistry::ClearPendingShutdown();
     return restart;
 }
 
-void FinishRun() { GameEntry::Clear(); }
+void FinishRun() {
+    GameEntry::Clear();
+}
 
 }  // namespace ZIDI

@@ -15,6 +15,7 @@ struct StartUpOptions {
     std::string packPath;
     // A language name ("English") or a locale ("zh_CN.UTF-8").
     std::string deviceLanguage;
+    unsigned seed = 1;
 };
 
 // The device language from the environment's locale.

@@ -12,10 +12,13 @@ GameWorldFixture::GameWorldFixture() {
     ZIDI::RegisterGameComponents();
 }
 
-GameWorldFixture::~GameWorldFixture() { ZIDI::FinishRun(); }
+GameWorldFixture::~GameWorldFixture() {
+    ZIDI::FinishRun();
+}
 
-void GameWorldFixture::Boot(std::string deviceLanguage, bool packageMode, std::string packPath) {
-    Engine::Paths::SetContentRoot(ZIDI_TEST_CONTENT_DIR);
+void GameWorldFixture::Boot(std::string deviceLanguage, bool packageMode, std::string packPath,
+                            std::string contentRoot) {
+    Engine::Paths::SetContentRoot(contentRoot);
     Engine::Paths::SetDataFolder(data_.Path().string());
     const std::string launcher = ReadFile(std::string(ZIDI_TEST_CONTENT_DIR) + "/Launcher.scene");
     std::string error;
@@ -23,7 +26,7 @@ void GameWorldFixture::Boot(std::string deviceLanguage, bool packageMode, std::s
     ZIDI::StartUpOptions options;
     options.headless = true;
     options.dataFolder = data_.Path().string();
-    options.contentRoot = ZIDI_TEST_CONTENT_DIR;
+    options.contentRoot = contentRoot;
     options.packageMode = packageMode;
     options.packPath = std::move(packPath);
     options.deviceLanguage = std::move(deviceLanguage);
@@ -33,7 +36,8 @@ void GameWorldFixture::Boot(std::string deviceLanguage, bool packageMode, std::s
 bool GameWorldFixture::RunUntil(const std::function<bool()>& done, float maxSeconds) {
     const double end = world().GetTime().time + maxSeconds;
     while (!done()) {
-        if (world().GetTime().time >= end) return false;
+        if (world().GetTime().time >= end)
+            return false;
         RunFrames(1);
     }
     return true;

@@ -2,10 +2,11 @@
 // A world running the game's real start-up scene headless, with a fresh data
 // folder: the fixture of the start-up chain's tests.
 
-#include <string>
-
 #include "support/TestWorld.h"
+
 #include "zidi/StartUp.h"
+
+#include <string>
 
 namespace Test {
 
@@ -16,7 +17,8 @@ protected:
 
     // Loads the start-up scene and hands its services their folders. Write
     // settings into DataDir() before calling it to start from a stored record.
-    void Boot(std::string deviceLanguage = "English", bool packageMode = false, std::string packPath = {});
+    void Boot(std::string deviceLanguage = "English", bool packageMode = false,
+              std::string packPath = {}, std::string contentRoot = ZIDI_TEST_CONTENT_DIR);
     // Runs frames until `done` answers true or `maxSeconds` of game time pass.
     bool RunUntil(const std::function<bool()>& done, float maxSeconds = 10.f);
 

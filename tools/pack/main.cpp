@@ -5,6 +5,8 @@
 //
 //   zidi-pack --content content --out build/app/content.pak
 
+#include "framework/resource/PackFile.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -13,8 +15,6 @@
 #include <iostream>
 #include <sstream>
 
-#include "framework/resource/PackFile.h"
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -22,7 +22,8 @@ namespace {
 bool AddFolder(Framework::PackWriter& writer, const fs::path& root, const std::string& variant) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) files.push_back(entry.path());
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
@@ -51,14 +52,17 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
 
     Framework::PackWriter writer;
-    if (!AddFolder(writer, content, {})) return 1;
+    if (!AddFolder(writer, content, {}))
+        return 1;
     for (const std::string& spec : variants) {
         const auto eq = spec.find('=');
         if (eq == std::string::npos || eq == 0 || !fs::is_directory(spec.substr(eq + 1))) {
-            std::cerr << "zidi-pack: --variant wants NAME=DIR with an existing DIR, got '" << spec << "'\n";
+            std::cerr << "zidi-pack: --variant wants NAME=DIR with an existing DIR, got '" << spec
+                      << "'\n";
             return 2;
         }
-        if (!AddFolder(writer, spec.substr(eq + 1), spec.substr(0, eq))) return 1;
+        if (!AddFolder(writer, spec.substr(eq + 1), spec.substr(0, eq)))
+            return 1;
     }
     std::string error;
     if (!writer.Write(out, &error)) {

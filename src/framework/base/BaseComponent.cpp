@@ -14,7 +14,8 @@ void BaseComponent::ReadFields(const Engine::DocumentNode& fields) {
 
 void BaseComponent::SetGameSpeed(float speed) {
     gameSpeed_ = speed < 0 ? 0 : speed;
-    if (Engine::World* world = Engine::World::Instance()) world->GetTime().timeScale = gameSpeed_;
+    if (Engine::World* world = Engine::World::Instance())
+        world->GetTime().timeScale = gameSpeed_;
 }
 
 }  // namespace Framework

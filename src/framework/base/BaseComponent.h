@@ -4,9 +4,9 @@
 // instead of a pack) and the name of the JSON helper the game routes JSON
 // through. It also serves as a host for framework-wide timed sequences.
 
-#include <string>
-
 #include "framework/core/FrameworkComponent.h"
+
+#include <string>
 
 namespace Framework {
 

@@ -9,15 +9,15 @@
 // "Config name '{0}' is not exist." and answers the empty value of its kind,
 // so a broken configuration file never stops the game.
 
-#include <functional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
-
 #include "engine/core/Object.h"
 #include "framework/core/FrameworkComponent.h"
 #include "framework/core/UserData.h"
 #include "framework/event/GameEvent.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace Framework {
 
@@ -27,8 +27,11 @@ class ResourceComponent;
 class LoadConfigSuccessEventArgs final : public GameEventArgs {
     FRAMEWORK_EVENT("Framework.LoadConfigSuccessEventArgs")
 public:
-    LoadConfigSuccessEventArgs(std::string configAssetName, float duration, Framework::UserData userData)
-        : configAssetName_(std::move(configAssetName)), duration_(duration), userData_(std::move(userData)) {}
+    LoadConfigSuccessEventArgs(std::string configAssetName, float duration,
+                               Framework::UserData userData)
+        : configAssetName_(std::move(configAssetName)),
+          duration_(duration),
+          userData_(std::move(userData)) {}
     const std::string& ConfigAssetName() const { return configAssetName_; }
     float Duration() const { return duration_; }
     const Framework::UserData& GetUserData() const { return userData_; }
@@ -42,7 +45,8 @@ private:
 class LoadConfigFailureEventArgs final : public GameEventArgs {
     FRAMEWORK_EVENT("Framework.LoadConfigFailureEventArgs")
 public:
-    LoadConfigFailureEventArgs(std::string configAssetName, std::string errorMessage, Framework::UserData userData)
+    LoadConfigFailureEventArgs(std::string configAssetName, std::string errorMessage,
+                               Framework::UserData userData)
         : configAssetName_(std::move(configAssetName)),
           errorMessage_(std::move(errorMessage)),
           userData_(std::move(userData)) {}
@@ -110,7 +114,9 @@ private:
     };
     struct NameHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     const ConfigValue* Find(std::string_view configName) const;
     const ConfigValue* FindOrLog(std::string_view configName) const;

@@ -1,14 +1,15 @@
 #include "framework/data_table/BinaryReader.h"
 
+#include <fmt/core.h>
+
 #include <bit>
 #include <cstring>
-
-#include <fmt/core.h>
 
 namespace Framework {
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "the byte forms are read by memcpy on little-endian hosts");
+static_assert(std::endian::native == std::endian::little,
+              "the byte forms are read by memcpy on little-endian hosts");
 
 template <class T>
 T ReadRaw(const std::uint8_t* data) {
@@ -27,19 +28,23 @@ void WriteRaw(std::string& out, T value) {
 }  // namespace
 
 void BinaryReader::ThrowEndOfData(std::size_t count) const {
-    throw DataFormatError(fmt::format("Unable to read beyond the end of the data ({0} bytes wanted at {1}, {2} left).",
-                                      count, position_, Remaining()));
+    throw DataFormatError(fmt::format(
+        "Unable to read beyond the end of the data ({0} bytes wanted at {1}, {2} left).", count,
+        position_, Remaining()));
 }
 
 std::int32_t BinaryReader::Read7BitEncodedInt32Slow() {
     std::uint32_t value = 0;
     for (int shift = 0; shift < 35; shift += 7) {
-        if (position_ >= bytes_.size()) throw DataFormatError("7 bit encoded int is invalid.");
+        if (position_ >= bytes_.size())
+            throw DataFormatError("7 bit encoded int is invalid.");
         const std::uint8_t b = bytes_[position_++];
         // The fifth byte carries only the top four bits of a 32-bit value.
-        if (shift == 28 && b > 0x0F) throw DataFormatError("7 bit encoded int is invalid.");
+        if (shift == 28 && b > 0x0F)
+            throw DataFormatError("7 bit encoded int is invalid.");
         value |= static_cast<std::uint32_t>(b & 0x7F) << shift;
-        if ((b & 0x80) == 0) return static_cast<std::int32_t>(value);
+        if ((b & 0x80) == 0)
+            return static_cast<std::int32_t>(value);
     }
     throw DataFormatError("7 bit encoded int is invalid.");
 }
@@ -66,10 +71,17 @@ float BinaryReader::ReadSingle() {
 }
 
 std::string BinaryReader::ReadString() {
+    std::string value;
+    ReadString(value);
+    return value;
+}
+
+void BinaryReader::ReadString(std::string& value) {
     const std::int32_t length = Read7BitEncodedInt32();
-    if (length < 0) throw DataFormatError(fmt::format("String length {0} is invalid.", length));
+    if (length < 0)
+        throw DataFormatError(fmt::format("String length {0} is invalid.", length));
     const auto bytes = ReadBytes(static_cast<std::size_t>(length));
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+    value.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 void BinaryWriter::Write7BitEncodedInt32(std::int32_t value) {
@@ -81,11 +93,17 @@ void BinaryWriter::Write7BitEncodedInt32(std::int32_t value) {
     WriteByte(static_cast<std::uint8_t>(v));
 }
 
-void BinaryWriter::WriteInt32(std::int32_t value) { WriteRaw(bytes_, value); }
+void BinaryWriter::WriteInt32(std::int32_t value) {
+    WriteRaw(bytes_, value);
+}
 
-void BinaryWriter::WriteInt64(std::int64_t value) { WriteRaw(bytes_, value); }
+void BinaryWriter::WriteInt64(std::int64_t value) {
+    WriteRaw(bytes_, value);
+}
 
-void BinaryWriter::WriteSingle(float value) { WriteRaw(bytes_, value); }
+void BinaryWriter::WriteSingle(float value) {
+    WriteRaw(bytes_, value);
+}
 
 void BinaryWriter::WriteString(std::string_view value) {
     Write7BitEncodedInt32(static_cast<std::int32_t>(value.size()));

@@ -31,13 +31,16 @@ public:
     bool ReadBoolean() { return ReadByte() != 0; }
     std::int32_t Read7BitEncodedInt32() {
         // Most ints of a table (ids, lengths, small values) fit one byte.
-        if (position_ < bytes_.size() && bytes_[position_] < 0x80) return bytes_[position_++];
+        if (position_ < bytes_.size() && bytes_[position_] < 0x80)
+            return bytes_[position_++];
         return Read7BitEncodedInt32Slow();
     }
     std::int32_t ReadInt32();
     std::int64_t ReadInt64();
     float ReadSingle();
     std::string ReadString();
+    // The same into `value`, reusing its storage.
+    void ReadString(std::string& value);
     // The next `count` bytes, still inside the reader's range.
     std::span<const std::uint8_t> ReadBytes(std::size_t count) {
         Require(count);
@@ -48,7 +51,8 @@ public:
 
 private:
     void Require(std::size_t count) const {
-        if (count > Remaining()) ThrowEndOfData(count);
+        if (count > Remaining())
+            ThrowEndOfData(count);
     }
     [[noreturn]] void ThrowEndOfData(std::size_t count) const;
     std::int32_t Read7BitEncodedInt32Slow();

@@ -4,11 +4,11 @@
 // answer false, or raise an error (DataFormatError, std::exception), when the
 // row cannot be read; either fails the table's read.
 
+#include "framework/core/UserData.h"
+
 #include <cstdint>
 #include <span>
 #include <string_view>
-
-#include "framework/core/UserData.h"
 
 namespace Framework {
 
@@ -18,7 +18,8 @@ public:
 
     virtual int Id() const = 0;
     virtual bool ParseDataRow(std::string_view dataRowString, const UserData& userData) = 0;
-    virtual bool ParseDataRow(std::span<const std::uint8_t> dataRowBytes, const UserData& userData) = 0;
+    virtual bool ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
+                              const UserData& userData) = 0;
 };
 
 }  // namespace Framework

@@ -1,12 +1,12 @@
 #include "framework/data_table/DataTable.h"
 
-#include <algorithm>
-#include <exception>
-
 #include "framework/core/Log.h"
 #include "framework/data_table/BinaryReader.h"
 #include "framework/data_table/DataTableComponent.h"
 #include "framework/data_table/DataTableReader.h"
+
+#include <algorithm>
+#include <exception>
 
 namespace Framework {
 
@@ -35,7 +35,8 @@ bool DataRowIndex::Add(int id, std::uint32_t position) {
 }
 
 bool DataRowIndex::AddHashed(int id, std::uint32_t position) {
-    if ((count_ + 1) * 4 > slots_.size() * 3) Rehash(slots_.empty() ? 16 : slots_.size() * 2);
+    if ((count_ + 1) * 4 > slots_.size() * 3)
+        Rehash(slots_.empty() ? 16 : slots_.size() * 2);
     for (std::size_t i = SlotOf(id);; i = (i + 1) & (slots_.size() - 1)) {
         Slot& slot = slots_[i];
         if (!slot.used) {
@@ -43,7 +44,8 @@ bool DataRowIndex::AddHashed(int id, std::uint32_t position) {
             ++count_;
             return true;
         }
-        if (slot.id == id) return false;
+        if (slot.id == id)
+            return false;
     }
 }
 
@@ -53,7 +55,8 @@ void DataRowIndex::LeaveRun() {
     count_ = 0;
     Reserve(std::max(reserved_, runLength + 1));
     for (std::size_t i = 0; i < runLength; ++i) {
-        AddHashed(static_cast<int>(runStart_ + static_cast<std::int64_t>(i)), static_cast<std::uint32_t>(i));
+        AddHashed(static_cast<int>(runStart_ + static_cast<std::int64_t>(i)),
+                  static_cast<std::uint32_t>(i));
     }
 }
 
@@ -62,20 +65,26 @@ std::int64_t DataRowIndex::Find(int id) const {
         const std::int64_t offset = static_cast<std::int64_t>(id) - runStart_;
         return offset >= 0 && offset < static_cast<std::int64_t>(count_) ? offset : -1;
     }
-    if (slots_.empty()) return -1;
+    if (slots_.empty())
+        return -1;
     for (std::size_t i = SlotOf(id);; i = (i + 1) & (slots_.size() - 1)) {
         const Slot& slot = slots_[i];
-        if (!slot.used) return -1;
-        if (slot.id == id) return slot.position;
+        if (!slot.used)
+            return -1;
+        if (slot.id == id)
+            return slot.position;
     }
 }
 
 void DataRowIndex::Reserve(std::size_t count) {
     reserved_ = std::max(reserved_, count);
-    if (inRun_) return;
+    if (inRun_)
+        return;
     std::size_t slotCount = slots_.empty() ? 16 : slots_.size();
-    while (count * 4 > slotCount * 3) slotCount *= 2;
-    if (slotCount > slots_.size()) Rehash(slotCount);
+    while (count * 4 > slotCount * 3)
+        slotCount *= 2;
+    if (slotCount > slots_.size())
+        Rehash(slotCount);
 }
 
 void DataRowIndex::Rehash(std::size_t slotCount) {
@@ -83,7 +92,8 @@ void DataRowIndex::Rehash(std::size_t slotCount) {
     slots_.assign(slotCount, Slot{});
     count_ = 0;
     for (const Slot& slot : old) {
-        if (slot.used) AddHashed(slot.id, slot.position);
+        if (slot.used)
+            AddHashed(slot.id, slot.position);
     }
 }
 
@@ -102,11 +112,14 @@ DataTableBase::DataTableBase(std::type_index rowType, std::string rowTypeName, s
 
 DataTableBase::~DataTableBase() = default;
 
-std::string DataTableBase::FullName() const { return name_.empty() ? rowTypeName_ : rowTypeName_ + "." + name_; }
+std::string DataTableBase::FullName() const {
+    return name_.empty() ? rowTypeName_ : rowTypeName_ + "." + name_;
+}
 
 void DataTableBase::IndexRow(int id, std::uint32_t position) {
     if (!index_.Add(id, position)) {
-        throw DataFormatError(fmt::format("Data row id '{0}' already exists in data table '{1}'.", id, FullName()));
+        throw DataFormatError(
+            fmt::format("Data row id '{0}' already exists in data table '{1}'.", id, FullName()));
     }
     if (index_.Count() == 1) {
         minId_ = maxId_ = id;
@@ -123,8 +136,8 @@ void DataTableBase::ClearIndex() {
 
 bool DataTableBase::ReadData(std::string dataTableAssetName, int priority, UserData userData) {
     if (owner_ == nullptr) {
-        Log::Warning("Data table '{0}' belongs to no data table store and can not read '{1}'.", FullName(),
-                     dataTableAssetName);
+        Log::Warning("Data table '{0}' belongs to no data table store and can not read '{1}'.",
+                     FullName(), dataTableAssetName);
         return false;
     }
     owner_->ReadData(*this, std::move(dataTableAssetName), priority, std::move(userData));
@@ -135,16 +148,17 @@ bool DataTableBase::ReadData(std::string dataTableAssetName, int priority, UserD
 
 namespace DataTableReader {
 
-bool IsBytesAsset(std::string_view assetName) { return assetName.ends_with(".bytes"); }
+bool IsBytesAsset(std::string_view assetName) {
+    return assetName.ends_with(".bytes");
+}
 
 bool ParseText(DataTableBase& table, std::string_view text, const UserData& userData) {
-    // Line breaks bound the row count from above: reserving for them spares rehashing.
-    table.Reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::string_view failedLine;
     bool failed = false;
     try {
         ForEachRowLine(text, [&](std::string_view line) {
-            if (failed) return;
+            if (failed)
+                return;
             if (!table.AddDataRow(line, userData)) {
                 failedLine = line;
                 failed = true;
@@ -161,30 +175,14 @@ bool ParseText(DataTableBase& table, std::string_view text, const UserData& user
     return true;
 }
 
-// The number of rows the length prefixes announce, up to the first one that
-// does not fit (the read proper reports that one).
-std::size_t CountByteRows(std::span<const std::uint8_t> bytes) {
-    std::size_t rows = 0;
+bool ParseBytes(DataTableBase& table, std::span<const std::uint8_t> bytes,
+                const UserData& userData) {
     try {
         BinaryReader reader(bytes);
         while (reader.Remaining() > 0) {
             const std::int32_t length = reader.Read7BitEncodedInt32();
-            if (length < 0 || static_cast<std::size_t>(length) > reader.Remaining()) break;
-            reader.ReadBytes(static_cast<std::size_t>(length));
-            ++rows;
-        }
-    } catch (const DataFormatError&) {
-    }
-    return rows;
-}
-
-bool ParseBytes(DataTableBase& table, std::span<const std::uint8_t> bytes, const UserData& userData) {
-    table.Reserve(CountByteRows(bytes));
-    try {
-        BinaryReader reader(bytes);
-        while (reader.Remaining() > 0) {
-            const std::int32_t length = reader.Read7BitEncodedInt32();
-            if (length < 0) throw DataFormatError(fmt::format("Data row length {0} is invalid.", length));
+            if (length < 0)
+                throw DataFormatError(fmt::format("Data row length {0} is invalid.", length));
             if (!table.AddDataRow(reader.ReadBytes(static_cast<std::size_t>(length)), userData)) {
                 Log::Warning("Can not parse data row bytes.");
                 return false;
@@ -198,8 +196,10 @@ bool ParseBytes(DataTableBase& table, std::span<const std::uint8_t> bytes, const
     return true;
 }
 
-bool Parse(DataTableBase& table, std::string_view assetName, std::string_view data, const UserData& userData) {
-    return IsBytesAsset(assetName) ? ParseBytes(table, AsBytes(data), userData) : ParseText(table, data, userData);
+bool Parse(DataTableBase& table, std::string_view assetName, std::string_view data,
+           const UserData& userData) {
+    return IsBytesAsset(assetName) ? ParseBytes(table, AsBytes(data), userData)
+                                   : ParseText(table, data, userData);
 }
 
 }  // namespace DataTableReader

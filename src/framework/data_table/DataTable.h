@@ -4,6 +4,9 @@
 // can live in the store. Tables are filled from a text or byte-encoded asset
 // (see DataTableReader.h) and read-only for the rest of the run.
 
+#include "framework/core/UserData.h"
+#include "framework/data_table/DataRow.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -12,9 +15,6 @@
 #include <string_view>
 #include <typeindex>
 #include <vector>
-
-#include "framework/core/UserData.h"
-#include "framework/data_table/DataRow.h"
 
 namespace Framework {
 
@@ -78,7 +78,8 @@ public:
     // the row's parse answers false; raises DataFormatError when its id is
     // already in the table and passes on any error the parse raises.
     virtual bool AddDataRow(std::string_view dataRowString, const UserData& userData) = 0;
-    virtual bool AddDataRow(std::span<const std::uint8_t> dataRowBytes, const UserData& userData) = 0;
+    virtual bool AddDataRow(std::span<const std::uint8_t> dataRowBytes,
+                            const UserData& userData) = 0;
     virtual void RemoveAllDataRows() = 0;
     // Makes room for `count` more rows; a read calls it when it knows the count.
     void Reserve(std::size_t count) { index_.Reserve(index_.Count() + count); }
@@ -124,21 +125,24 @@ public:
     // The first row, in read order, that `condition` accepts; none if no row does.
     const T* GetDataRow(const std::function<bool(const T&)>& condition) const {
         for (const T& row : rows_) {
-            if (condition(row)) return &row;
+            if (condition(row))
+                return &row;
         }
         return nullptr;
     }
     std::vector<const T*> GetDataRows(const std::function<bool(const T&)>& condition) const {
         std::vector<const T*> result;
         for (const T& row : rows_) {
-            if (condition(row)) result.push_back(&row);
+            if (condition(row))
+                result.push_back(&row);
         }
         return result;
     }
     std::vector<const T*> GetAllDataRows() const {
         std::vector<const T*> result;
         result.reserve(rows_.size());
-        for (const T& row : rows_) result.push_back(&row);
+        for (const T& row : rows_)
+            result.push_back(&row);
         return result;
     }
     const T* GetMinIdDataRow() const { return Count() == 0 ? nullptr : GetDataRow(MinId()); }
@@ -166,12 +170,14 @@ private:
         bool parsed = false;
         try {
             parsed = parse(row);
-            if (parsed) IndexRow(row.Id(), static_cast<std::uint32_t>(rows_.size() - 1));
+            if (parsed)
+                IndexRow(row.Id(), static_cast<std::uint32_t>(rows_.size() - 1));
         } catch (...) {
             rows_.pop_back();
             throw;
         }
-        if (!parsed) rows_.pop_back();
+        if (!parsed)
+            rows_.pop_back();
         return parsed;
     }
 

@@ -4,18 +4,18 @@
 // every read arrives on the event bus (queued) as LoadDataTableSuccessEventArgs
 // or LoadDataTableFailureEventArgs, carrying the user data of the request.
 
+#include "engine/core/Object.h"
+#include "framework/core/FrameworkComponent.h"
+#include "framework/core/UserData.h"
+#include "framework/data_table/DataTable.h"
+#include "framework/event/GameEvent.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <vector>
-
-#include "engine/core/Object.h"
-#include "framework/core/FrameworkComponent.h"
-#include "framework/core/UserData.h"
-#include "framework/data_table/DataTable.h"
-#include "framework/event/GameEvent.h"
 
 namespace Framework {
 
@@ -25,8 +25,11 @@ class ResourceComponent;
 class LoadDataTableSuccessEventArgs final : public GameEventArgs {
     FRAMEWORK_EVENT("Framework.LoadDataTableSuccessEventArgs")
 public:
-    LoadDataTableSuccessEventArgs(std::string dataTableAssetName, float duration, Framework::UserData userData)
-        : dataTableAssetName_(std::move(dataTableAssetName)), duration_(duration), userData_(std::move(userData)) {}
+    LoadDataTableSuccessEventArgs(std::string dataTableAssetName, float duration,
+                                  Framework::UserData userData)
+        : dataTableAssetName_(std::move(dataTableAssetName)),
+          duration_(duration),
+          userData_(std::move(userData)) {}
     const std::string& DataTableAssetName() const { return dataTableAssetName_; }
     float Duration() const { return duration_; }
     const Framework::UserData& GetUserData() const { return userData_; }
@@ -56,8 +59,9 @@ private:
 };
 
 // Turns a loaded table asset into rows; answers false when the read fails.
-using DataTableParser = std::function<bool(DataTableBase& table, std::string_view dataTableAssetName,
-                                           std::string_view data, const UserData& userData)>;
+using DataTableParser =
+    std::function<bool(DataTableBase& table, std::string_view dataTableAssetName,
+                       std::string_view data, const UserData& userData)>;
 
 class DataTableComponent final : public FrameworkComponent {
 public:
@@ -78,8 +82,10 @@ public:
     }
     // A new empty table; none, with a warning, when one of that type and name exists.
     template <class T>
-    DataTable<T>* CreateDataTable(std::string_view name = {}, std::string rowTypeName = typeid(T).name()) {
-        if (!CanCreate(typeid(T), rowTypeName, name)) return nullptr;
+    DataTable<T>* CreateDataTable(std::string_view name = {},
+                                  std::string rowTypeName = typeid(T).name()) {
+        if (!CanCreate(typeid(T), rowTypeName, name))
+            return nullptr;
         auto table = std::make_unique<DataTable<T>>(std::string(name), std::move(rowTypeName));
         return static_cast<DataTable<T>*>(&Adopt(std::move(table)));
     }
@@ -94,7 +100,8 @@ public:
 
     // Starts the asynchronous read of a table asset into `table` (a table of
     // this store). A ".bytes" asset is read as byte-encoded, any other as text.
-    void ReadData(DataTableBase& table, std::string dataTableAssetName, int priority, UserData userData = {});
+    void ReadData(DataTableBase& table, std::string dataTableAssetName, int priority,
+                  UserData userData = {});
 
     // The hook that turns assets into rows; none restores the default reader.
     void SetDataTableParser(DataTableParser parser);
@@ -105,11 +112,12 @@ public:
     void SetEventComponent(EventComponent* events);
 
 private:
-    bool CanCreate(std::type_index rowType, std::string_view rowTypeName, std::string_view name) const;
+    bool CanCreate(std::type_index rowType, std::string_view rowTypeName,
+                   std::string_view name) const;
     DataTableBase& Adopt(std::unique_ptr<DataTableBase> table);
     DataTableBase* FindBySerial(std::uint64_t serial) const;
-    void OnAssetLoaded(std::uint64_t serial, const std::string& assetName, std::string_view data, float duration,
-                       const UserData& userData);
+    void OnAssetLoaded(std::uint64_t serial, const std::string& assetName, std::string_view data,
+                       float duration, const UserData& userData);
     void Succeed(const std::string& assetName, float duration, const UserData& userData);
     void Fail(const std::string& assetName, std::string errorMessage, const UserData& userData);
     ResourceComponent* Resource() const;

@@ -5,11 +5,11 @@
 // A failing row ends the read as failed with a warning; rows added before it
 // stay in the table.
 
+#include "framework/core/UserData.h"
+
 #include <cstdint>
 #include <span>
 #include <string_view>
-
-#include "framework/core/UserData.h"
 
 namespace Framework {
 
@@ -21,9 +21,11 @@ namespace DataTableReader {
 bool IsBytesAsset(std::string_view assetName);
 
 bool ParseText(DataTableBase& table, std::string_view text, const UserData& userData);
-bool ParseBytes(DataTableBase& table, std::span<const std::uint8_t> bytes, const UserData& userData);
+bool ParseBytes(DataTableBase& table, std::span<const std::uint8_t> bytes,
+                const UserData& userData);
 // Text or bytes by the asset's name.
-bool Parse(DataTableBase& table, std::string_view assetName, std::string_view data, const UserData& userData);
+bool Parse(DataTableBase& table, std::string_view assetName, std::string_view data,
+           const UserData& userData);
 
 // Calls `row` with each row line of a text table, in order.
 template <class Fn>
@@ -34,7 +36,8 @@ void ForEachRowLine(std::string_view text, Fn&& row);
 // A UTF-8 byte order mark at the start of a text asset is not part of its
 // first line.
 inline std::string_view SkipByteOrderMark(std::string_view text) {
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     return text;
 }
 
@@ -45,11 +48,14 @@ void DataTableReader::ForEachRowLine(std::string_view text, Fn&& row) {
     const char* const end = p + text.size();
     while (p < end) {
         const char* lineEnd = p;
-        while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r') ++lineEnd;
+        while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r')
+            ++lineEnd;
         const std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
-        if (lineEnd < end && *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ++lineEnd;
+        if (lineEnd < end && *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n')
+            ++lineEnd;
         p = lineEnd + 1;
-        if (line.empty() || line.front() == '#') continue;
+        if (line.empty() || line.front() == '#')
+            continue;
         row(line);
     }
 }

@@ -12,9 +12,11 @@ LocalizationComponent::LocalizationComponent() = default;
 LocalizationComponent::~LocalizationComponent() = default;
 
 void LocalizationComponent::ReadFields(const Engine::DocumentNode& fields) {
-    // A document may fix the language, e.g. {"type": "LocalizationComponent", "language": "English"}.
+    // A document may fix the language, e.g. {"type": "LocalizationComponent", "language":
+    // "English"}.
     const std::string name = fields.GetString("language");
-    if (name.empty()) return;
+    if (name.empty())
+        return;
     if (const auto language = ParseLanguage(name)) {
         language_ = *language;
     } else {
@@ -26,9 +28,13 @@ Language LocalizationComponent::GetLanguage() const {
     return language_ == Language::Unspecified ? systemLanguage_ : language_;
 }
 
-void LocalizationComponent::SetResourceComponent(ResourceComponent* resource) { resource_ = resource; }
+void LocalizationComponent::SetResourceComponent(ResourceComponent* resource) {
+    resource_ = resource;
+}
 
-void LocalizationComponent::SetEventComponent(EventComponent* events) { events_ = events; }
+void LocalizationComponent::SetEventComponent(EventComponent* events) {
+    events_ = events;
+}
 
 bool LocalizationComponent::ParseData(std::string_view dictionaryString, const UserData& userData) {
     if (!parser_) {
@@ -38,12 +44,14 @@ bool LocalizationComponent::ParseData(std::string_view dictionaryString, const U
     return parser_(*this, dictionaryString, userData);
 }
 
-void LocalizationComponent::ReadData(std::string dictionaryAssetName, int priority, UserData userData) {
+void LocalizationComponent::ReadData(std::string dictionaryAssetName, int priority,
+                                     UserData userData) {
     ResourceComponent* resource = resource_.Get();
-    if (resource == nullptr) resource = ComponentRegistry::Get<ResourceComponent>();
+    if (resource == nullptr)
+        resource = ComponentRegistry::Get<ResourceComponent>();
     if (resource == nullptr) {
-        Fire(dictionaryAssetName, false, 0, "There is no resource component to load the dictionary asset.",
-             userData);
+        Fire(dictionaryAssetName, false, 0,
+             "There is no resource component to load the dictionary asset.", userData);
         return;
     }
     const Engine::Ref<LocalizationComponent> self(this);
@@ -51,15 +59,17 @@ void LocalizationComponent::ReadData(std::string dictionaryAssetName, int priori
     callbacks.success = [self](const std::string& assetName, const AssetPtr& asset, float duration,
                                const UserData& data) {
         LocalizationComponent* localization = self.Get();
-        if (localization == nullptr) return;
+        if (localization == nullptr)
+            return;
         if (!asset) {
             Log::Warning("Dictionary asset '{0}' is invalid.", assetName);
-            localization->Fire(assetName, false, 0, fmt::format("Dictionary asset '{0}' is invalid.", assetName),
-                               data);
+            localization->Fire(assetName, false, 0,
+                               fmt::format("Dictionary asset '{0}' is invalid.", assetName), data);
             return;
         }
         if (!localization->ParseData(asset->bytes, data)) {
-            localization->Fire(assetName, false, 0, fmt::format("Can not parse dictionary asset '{0}'.", assetName),
+            localization->Fire(assetName, false, 0,
+                               fmt::format("Can not parse dictionary asset '{0}'.", assetName),
                                data);
             return;
         }
@@ -71,13 +81,15 @@ void LocalizationComponent::ReadData(std::string dictionaryAssetName, int priori
             localization->Fire(assetName, false, 0, errorMessage, data);
         }
     };
-    resource->LoadAsset(std::move(dictionaryAssetName), priority, std::move(callbacks), std::move(userData));
+    resource->LoadAsset(std::move(dictionaryAssetName), priority, std::move(callbacks),
+                        std::move(userData));
 }
 
 void LocalizationComponent::Fire(const std::string& assetName, bool success, float duration,
                                  std::string errorMessage, const UserData& userData) {
     EventComponent* events = events_.Get();
-    if (events == nullptr) events = ComponentRegistry::Get<EventComponent>();
+    if (events == nullptr)
+        events = ComponentRegistry::Get<EventComponent>();
     if (events == nullptr) {
         Log::Warning("Dictionary '{0}' {1}, and there is no event component to tell.", assetName,
                      success ? "loaded" : "failed to load");
@@ -86,7 +98,8 @@ void LocalizationComponent::Fire(const std::string& assetName, bool success, flo
     if (success) {
         events->Fire<LoadDictionarySuccessEventArgs>(this, assetName, duration, userData);
     } else {
-        events->Fire<LoadDictionaryFailureEventArgs>(this, assetName, std::move(errorMessage), userData);
+        events->Fire<LoadDictionaryFailureEventArgs>(this, assetName, std::move(errorMessage),
+                                                     userData);
     }
 }
 
@@ -95,7 +108,9 @@ const std::string* LocalizationComponent::Find(std::string_view key) const {
     return it == strings_.end() ? nullptr : &it->second;
 }
 
-bool LocalizationComponent::HasRawString(std::string_view key) const { return Find(key) != nullptr; }
+bool LocalizationComponent::HasRawString(std::string_view key) const {
+    return Find(key) != nullptr;
+}
 
 std::string LocalizationComponent::GetRawString(std::string_view key) const {
     const std::string* raw = Find(key);
@@ -103,14 +118,16 @@ std::string LocalizationComponent::GetRawString(std::string_view key) const {
 }
 
 bool LocalizationComponent::AddRawString(std::string_view key, std::string_view value) {
-    if (key.empty() || HasRawString(key)) return false;
+    if (key.empty() || HasRawString(key))
+        return false;
     strings_.emplace(std::string(key), std::string(value));
     return true;
 }
 
 bool LocalizationComponent::RemoveRawString(std::string_view key) {
     const auto it = strings_.find(key);
-    if (it == strings_.end()) return false;
+    if (it == strings_.end())
+        return false;
     strings_.erase(it);
     return true;
 }

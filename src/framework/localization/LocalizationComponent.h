@@ -5,17 +5,17 @@
 // parser hook (the game installs its XML parser); the outcome arrives on the
 // event bus as LoadDictionarySuccessEventArgs or LoadDictionaryFailureEventArgs.
 
-#include <functional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
-
 #include "engine/core/Object.h"
 #include "framework/core/FrameworkComponent.h"
 #include "framework/core/Text.h"
 #include "framework/core/UserData.h"
 #include "framework/event/GameEvent.h"
 #include "framework/localization/Language.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace Framework {
 
@@ -25,8 +25,11 @@ class ResourceComponent;
 class LoadDictionarySuccessEventArgs final : public GameEventArgs {
     FRAMEWORK_EVENT("Framework.LoadDictionarySuccessEventArgs")
 public:
-    LoadDictionarySuccessEventArgs(std::string dictionaryAssetName, float duration, Framework::UserData userData)
-        : dictionaryAssetName_(std::move(dictionaryAssetName)), duration_(duration), userData_(std::move(userData)) {}
+    LoadDictionarySuccessEventArgs(std::string dictionaryAssetName, float duration,
+                                   Framework::UserData userData)
+        : dictionaryAssetName_(std::move(dictionaryAssetName)),
+          duration_(duration),
+          userData_(std::move(userData)) {}
     const std::string& DictionaryAssetName() const { return dictionaryAssetName_; }
     float Duration() const { return duration_; }
     const Framework::UserData& GetUserData() const { return userData_; }
@@ -59,8 +62,9 @@ class LocalizationComponent;
 
 // Turns the text of a dictionary asset into raw strings; answers false when
 // the read fails.
-using DictionaryParser = std::function<bool(LocalizationComponent& localization, std::string_view dictionaryString,
-                                            const UserData& userData)>;
+using DictionaryParser =
+    std::function<bool(LocalizationComponent& localization, std::string_view dictionaryString,
+                       const UserData& userData)>;
 
 class LocalizationComponent final : public FrameworkComponent {
 public:
@@ -97,7 +101,8 @@ public:
     template <class... Args>
     std::string GetString(std::string_view key, const Args&... args) const {
         const std::string* raw = Find(key);
-        if (raw == nullptr) return MissingKey(key);
+        if (raw == nullptr)
+            return MissingKey(key);
         if constexpr (sizeof...(Args) == 0) {
             return *raw;
         } else {
@@ -111,7 +116,9 @@ public:
 private:
     struct KeyHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     const std::string* Find(std::string_view key) const;
     static std::string MissingKey(std::string_view key);

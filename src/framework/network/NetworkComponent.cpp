@@ -4,18 +4,22 @@
 
 namespace Framework {
 
-NetworkChannel::NetworkChannel(std::string name, ServiceType serviceType, std::shared_ptr<NetworkChannelHelper> helper)
+NetworkChannel::NetworkChannel(std::string name, ServiceType serviceType,
+                               std::shared_ptr<NetworkChannelHelper> helper)
     : name_(std::move(name)), serviceType_(serviceType), helper_(std::move(helper)) {
     helper_->Initialize(*this);
 }
 
-NetworkChannel::~NetworkChannel() { helper_->Shutdown(); }
+NetworkChannel::~NetworkChannel() {
+    helper_->Shutdown();
+}
 
 NetworkComponent::NetworkComponent() = default;
 NetworkComponent::~NetworkComponent() = default;
 
-NetworkChannel* NetworkComponent::CreateNetworkChannel(const std::string& name, ServiceType serviceType,
-                                                       std::shared_ptr<NetworkChannelHelper> helper) {
+NetworkChannel* NetworkComponent::CreateNetworkChannel(
+    const std::string& name, ServiceType serviceType,
+    std::shared_ptr<NetworkChannelHelper> helper) {
     if (!helper) {
         Log::Error("Network channel helper is invalid.");
         return nullptr;
@@ -30,7 +34,9 @@ NetworkChannel* NetworkComponent::CreateNetworkChannel(const std::string& name, 
     return raw;
 }
 
-bool NetworkComponent::HasNetworkChannel(const std::string& name) const { return channels_.contains(name); }
+bool NetworkComponent::HasNetworkChannel(const std::string& name) const {
+    return channels_.contains(name);
+}
 
 NetworkChannel* NetworkComponent::GetNetworkChannel(const std::string& name) const {
     const auto it = channels_.find(name);
@@ -39,11 +45,14 @@ NetworkChannel* NetworkComponent::GetNetworkChannel(const std::string& name) con
 
 std::vector<NetworkChannel*> NetworkComponent::GetAllNetworkChannels() const {
     std::vector<NetworkChannel*> all;
-    for (const auto& [name, channel] : channels_) all.push_back(channel.get());
+    for (const auto& [name, channel] : channels_)
+        all.push_back(channel.get());
     return all;
 }
 
-bool NetworkComponent::DestroyNetworkChannel(const std::string& name) { return channels_.erase(name) > 0; }
+bool NetworkComponent::DestroyNetworkChannel(const std::string& name) {
+    return channels_.erase(name) > 0;
+}
 
 void NetworkComponent::OnDestroy() {
     channels_.clear();

@@ -4,12 +4,12 @@
 // channels; the game creates none, so this holds the registry and the channel
 // life cycle, and the socket transport lives in NetworkChannel.
 
+#include "framework/core/FrameworkComponent.h"
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "framework/core/FrameworkComponent.h"
 
 namespace Framework {
 
@@ -27,7 +27,8 @@ enum class ServiceType { Tcp, TcpWithSyncReceive };
 
 class NetworkChannel {
 public:
-    NetworkChannel(std::string name, ServiceType serviceType, std::shared_ptr<NetworkChannelHelper> helper);
+    NetworkChannel(std::string name, ServiceType serviceType,
+                   std::shared_ptr<NetworkChannelHelper> helper);
     ~NetworkChannel();
 
     const std::string& Name() const { return name_; }

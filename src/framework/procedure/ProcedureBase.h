@@ -15,7 +15,8 @@ public:
 
     virtual void OnInit(ProcedureManager& /*owner*/) {}
     virtual void OnEnter(ProcedureManager& /*owner*/) {}
-    virtual void OnUpdate(ProcedureManager& /*owner*/, float /*elapseSeconds*/, float /*realElapseSeconds*/) {}
+    virtual void OnUpdate(ProcedureManager& /*owner*/, float /*elapseSeconds*/,
+                          float /*realElapseSeconds*/) {}
     virtual void OnLeave(ProcedureManager& /*owner*/, bool /*isShutdown*/) {}
     virtual void OnDestroy(ProcedureManager& /*owner*/) {}
 

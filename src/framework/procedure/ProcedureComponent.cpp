@@ -1,10 +1,10 @@
 #include "framework/procedure/ProcedureComponent.h"
 
-#include <map>
-
 #include "engine/scene/Document.h"
 #include "engine/scene/World.h"
 #include "framework/core/Log.h"
+
+#include <map>
 
 namespace Framework {
 namespace ProcedureRegistry {
@@ -15,11 +15,14 @@ std::map<std::string, Factory, std::less<>>& Factories() {
 }
 }  // namespace
 
-void RegisterFactory(std::string name, Factory factory) { Factories()[std::move(name)] = std::move(factory); }
+void RegisterFactory(std::string name, Factory factory) {
+    Factories()[std::move(name)] = std::move(factory);
+}
 
 std::unique_ptr<ProcedureBase> Create(std::string_view name) {
     const auto it = Factories().find(name);
-    if (it == Factories().end()) return nullptr;
+    if (it == Factories().end())
+        return nullptr;
     auto procedure = it->second();
     procedure->SetProcedureName(it->first);
     return procedure;
@@ -29,32 +32,39 @@ std::unique_ptr<ProcedureBase> Create(std::string_view name) {
 ProcedureManager::ProcedureManager() = default;
 ProcedureManager::~ProcedureManager() = default;
 
-void ProcedureManager::Initialize(std::vector<std::unique_ptr<ProcedureBase>> procedures, ProcedureBase* entrance) {
+void ProcedureManager::Initialize(std::vector<std::unique_ptr<ProcedureBase>> procedures,
+                                  ProcedureBase* entrance) {
     procedures_ = std::move(procedures);
-    for (const auto& p : procedures_) p->OnInit(*this);
+    for (const auto& p : procedures_)
+        p->OnInit(*this);
     current_ = entrance;
     currentTime_ = 0;
-    if (!current_) return;
+    if (!current_)
+        return;
     Log::Info("Procedure changed to '{0}'.", current_->ProcedureName());
     current_->OnEnter(*this);
 }
 
 void ProcedureManager::Update(float elapseSeconds, float realElapseSeconds) {
-    if (!current_) return;
+    if (!current_)
+        return;
     currentTime_ += elapseSeconds;
     current_->OnUpdate(*this, elapseSeconds, realElapseSeconds);
 }
 
 void ProcedureManager::Shutdown() {
-    if (current_) current_->OnLeave(*this, true);
+    if (current_)
+        current_->OnLeave(*this, true);
     current_ = nullptr;
-    for (const auto& p : procedures_) p->OnDestroy(*this);
+    for (const auto& p : procedures_)
+        p->OnDestroy(*this);
     procedures_.clear();
 }
 
 ProcedureBase* ProcedureManager::Find(const std::type_info& type) const {
     for (const auto& p : procedures_) {
-        if (typeid(*p) == type) return p.get();
+        if (typeid(*p) == type)
+            return p.get();
     }
     return nullptr;
 }
@@ -64,7 +74,8 @@ void ProcedureManager::ChangeTo(ProcedureBase* next, const char* typeName) {
         Log::Error("Can not change procedure to '{0}': it is not registered.", typeName);
         return;
     }
-    if (current_) current_->OnLeave(*this, false);
+    if (current_)
+        current_->OnLeave(*this, false);
     current_ = next;
     currentTime_ = 0;
     Log::Info("Procedure changed to '{0}'.", current_->ProcedureName());
@@ -75,10 +86,12 @@ ProcedureComponent::ProcedureComponent() = default;
 ProcedureComponent::~ProcedureComponent() = default;
 
 void ProcedureComponent::ReadFields(const Engine::DocumentNode& fields) {
-    SetProcedureTypeNames(fields.GetStrings("availableProcedures"), fields.GetString("entranceProcedure"));
+    SetProcedureTypeNames(fields.GetStrings("availableProcedures"),
+                          fields.GetString("entranceProcedure"));
 }
 
-void ProcedureComponent::SetProcedureTypeNames(std::vector<std::string> names, std::string entrance) {
+void ProcedureComponent::SetProcedureTypeNames(std::vector<std::string> names,
+                                               std::string entrance) {
     typeNames_ = std::move(names);
     entranceTypeName_ = std::move(entrance);
 }
@@ -101,7 +114,8 @@ void ProcedureComponent::StartProcedures() {
             Log::Error("Can not create procedure instance '{0}'.", name);
             return;
         }
-        if (name == entranceTypeName_) entrance = procedure.get();
+        if (name == entranceTypeName_)
+            entrance = procedure.get();
         procedures.push_back(std::move(procedure));
     }
     if (!entrance) {

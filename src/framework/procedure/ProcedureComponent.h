@@ -4,14 +4,14 @@
 // and changed by type. The component names its procedures by registered type
 // name, so the start-up scene authors which procedures exist.
 
+#include "framework/core/FrameworkComponent.h"
+#include "framework/procedure/ProcedureBase.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <vector>
-
-#include "framework/core/FrameworkComponent.h"
-#include "framework/procedure/ProcedureBase.h"
 
 namespace Framework {
 
@@ -32,7 +32,8 @@ public:
     ~ProcedureManager();
 
     // Takes the procedures, calls every OnInit in order, then enters `entrance`.
-    void Initialize(std::vector<std::unique_ptr<ProcedureBase>> procedures, ProcedureBase* entrance);
+    void Initialize(std::vector<std::unique_ptr<ProcedureBase>> procedures,
+                    ProcedureBase* entrance);
     void Update(float elapseSeconds, float realElapseSeconds);
     // Leaves the current procedure (isShutdown) and destroys them all.
     void Shutdown();

@@ -15,20 +15,24 @@ std::array<std::uint32_t, 256> MakeCrcTable() {
     std::array<std::uint32_t, 256> table{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         table[i] = c;
     }
     return table;
 }
 
 void PutU16(std::string& out, std::uint16_t v) {
-    for (int i = 0; i < 2; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 2; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 void PutU32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 void PutU64(std::string& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
 // Reads little-endian fields from a stream, failing once it runs out.
@@ -43,7 +47,8 @@ public:
             return 0;
         }
         std::uint64_t v = 0;
-        for (int i = 0; i < width; ++i) v |= std::uint64_t(buffer[i]) << (8 * i);
+        for (int i = 0; i < width; ++i)
+            v |= std::uint64_t(buffer[i]) << (8 * i);
         return v;
     }
     std::string Text(std::size_t length) {
@@ -60,9 +65,11 @@ private:
     bool ok_ = true;
 };
 
-bool ReadRange(const std::string& path, std::uint64_t offset, std::uint64_t size, std::string& out) {
+bool ReadRange(const std::string& path, std::uint64_t offset, std::uint64_t size,
+               std::string& out) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     in.seekg(static_cast<std::streamoff>(offset));
     out.resize(size);
     in.read(out.data(), static_cast<std::streamsize>(size));
@@ -70,7 +77,8 @@ bool ReadRange(const std::string& path, std::uint64_t offset, std::uint64_t size
 }
 
 void SetError(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
+    if (error)
+        *error = std::move(text);
 }
 
 }  // namespace
@@ -78,7 +86,8 @@ void SetError(std::string* error, std::string text) {
 std::uint32_t Crc32(std::string_view bytes) {
     static const auto table = MakeCrcTable();
     std::uint32_t c = 0xFFFFFFFFu;
-    for (const char ch : bytes) c = table[(c ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (c >> 8);
+    for (const char ch : bytes)
+        c = table[(c ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -128,9 +137,12 @@ std::optional<PackReader> PackReader::Open(const std::string& path, std::string*
 const PackEntry* PackReader::Find(std::string_view name, std::string_view variant) const {
     const PackEntry* plain = nullptr;
     for (const PackEntry& e : entries_) {
-        if (e.name != name) continue;
-        if (!variant.empty() && e.variant == variant) return &e;
-        if (e.variant.empty()) plain = &e;
+        if (e.name != name)
+            continue;
+        if (!variant.empty() && e.variant == variant)
+            return &e;
+        if (e.variant.empty())
+            plain = &e;
     }
     return plain;
 }
@@ -141,7 +153,8 @@ bool PackReader::Read(const PackEntry& entry, std::string& bytes, std::string* e
         return false;
     }
     if (Crc32(bytes) != entry.crc) {
-        SetError(error, "'" + entry.name + "' in pack '" + path_ + "' is damaged (checksum mismatch)");
+        SetError(error,
+                 "'" + entry.name + "' in pack '" + path_ + "' is damaged (checksum mismatch)");
         bytes.clear();
         return false;
     }
@@ -154,7 +167,8 @@ void PackWriter::Add(std::string name, std::string bytes, std::string variant) {
 
 bool PackWriter::Write(const std::string& path, std::string* error) const {
     std::vector<const File*> sorted;
-    for (const File& f : files_) sorted.push_back(&f);
+    for (const File& f : files_)
+        sorted.push_back(&f);
     std::sort(sorted.begin(), sorted.end(), [](const File* a, const File* b) {
         return a->name != b->name ? a->name < b->name : a->variant < b->variant;
     });
@@ -180,7 +194,8 @@ bool PackWriter::Write(const std::string& path, std::string* error) const {
         PutU32(out, Crc32(f->bytes));
         offset += f->bytes.size();
     }
-    for (const File* f : sorted) out += f->bytes;
+    for (const File* f : sorted)
+        out += f->bytes;
 
     const std::string temp = path + ".tmp";
     {

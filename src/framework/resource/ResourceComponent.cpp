@@ -1,14 +1,14 @@
 #include "framework/resource/ResourceComponent.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "engine/scene/Document.h"
 #include "engine/scene/World.h"
 #include "framework/core/Log.h"
 #include "framework/resource/PackFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace Framework {
 namespace {
@@ -34,7 +34,8 @@ bool IsSafeAssetName(std::string_view name) {
     while (start <= name.size()) {
         const std::size_t end = std::min(name.find('/', start), name.size());
         const std::string_view part = name.substr(start, end - start);
-        if (part == ".." || part == "." || part.empty()) return false;
+        if (part == ".." || part == "." || part.empty())
+            return false;
         start = end + 1;
     }
     return true;
@@ -42,7 +43,8 @@ bool IsSafeAssetName(std::string_view name) {
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::ostringstream buffer;
     buffer << in.rdbuf();
     bytes = std::move(buffer).str();
@@ -55,15 +57,21 @@ ResourceComponent::ResourceComponent() = default;
 ResourceComponent::~ResourceComponent() = default;
 
 void ResourceComponent::ReadFields(const Engine::DocumentNode& fields) {
-    if (fields.Has("editorResourceMode")) editorMode_ = fields.GetBool("editorResourceMode", editorMode_);
+    if (fields.Has("editorResourceMode"))
+        editorMode_ = fields.GetBool("editorResourceMode", editorMode_);
     if (fields.Has("resourceMode")) {
         const std::string mode = fields.GetString("resourceMode");
-        if (mode == "Package") mode_ = ResourceMode::Package;
-        else if (mode == "Updatable") mode_ = ResourceMode::Updatable;
-        else if (mode == "UpdatableWhilePlaying") mode_ = ResourceMode::UpdatableWhilePlaying;
-        else mode_ = ResourceMode::Unspecified;
+        if (mode == "Package")
+            mode_ = ResourceMode::Package;
+        else if (mode == "Updatable")
+            mode_ = ResourceMode::Updatable;
+        else if (mode == "UpdatableWhilePlaying")
+            mode_ = ResourceMode::UpdatableWhilePlaying;
+        else
+            mode_ = ResourceMode::Unspecified;
     }
-    if (fields.Has("loadsPerFrame")) SetLoadsPerFrame(fields.GetInt("loadsPerFrame", loadsPerFrame_));
+    if (fields.Has("loadsPerFrame"))
+        SetLoadsPerFrame(fields.GetInt("loadsPerFrame", loadsPerFrame_));
 }
 
 void ResourceComponent::InitResources(std::function<void()> onComplete) {
@@ -71,63 +79,79 @@ void ResourceComponent::InitResources(std::function<void()> onComplete) {
     initRequestFrame_ = CurrentFrame();
 }
 
-bool ResourceComponent::IsReady() const { return editorMode_ || pack_ != nullptr; }
+bool ResourceComponent::IsReady() const {
+    return editorMode_ || pack_ != nullptr;
+}
 
 void ResourceComponent::LoadAsset(std::string assetName, int priority, LoadAssetCallbacks callbacks,
                                   UserData userData) {
-    tasks_.push_back(Task{nextSerial_++, std::move(assetName), priority, std::move(callbacks), std::move(userData),
-                          CurrentFrame(), CurrentTime()});
+    tasks_.push_back(Task{nextSerial_++, std::move(assetName), priority, std::move(callbacks),
+                          std::move(userData), CurrentFrame(), CurrentTime()});
 }
 
 bool ResourceComponent::HasAsset(const std::string& assetName) const {
-    if (!IsSafeAssetName(assetName)) return false;
+    if (!IsSafeAssetName(assetName))
+        return false;
     if (editorMode_) {
         std::error_code ec;
-        return std::filesystem::is_regular_file(std::filesystem::path(contentRoot_) / assetName, ec);
+        return std::filesystem::is_regular_file(std::filesystem::path(contentRoot_) / assetName,
+                                                ec);
     }
     return pack_ && pack_->Find(assetName, currentVariant_) != nullptr;
 }
 
-bool ResourceComponent::ReadAssetNow(const std::string& assetName, std::string& bytes, std::string* error) const {
+bool ResourceComponent::ReadAssetNow(const std::string& assetName, std::string& bytes,
+                                     std::string* error) const {
     const auto fail = [&](std::string message) {
-        if (error) *error = std::move(message);
+        if (error)
+            *error = std::move(message);
         return false;
     };
-    if (!IsSafeAssetName(assetName)) return fail("Asset name '" + assetName + "' is not valid.");
+    if (!IsSafeAssetName(assetName))
+        return fail("Asset name '" + assetName + "' is not valid.");
     if (editorMode_) {
         if (!ReadWholeFile(std::filesystem::path(contentRoot_) / assetName, bytes)) {
             return fail("Can not find asset '" + assetName + "' in '" + contentRoot_ + "'.");
         }
         return true;
     }
-    if (!pack_) return fail("Resources are not initialized.");
+    if (!pack_)
+        return fail("Resources are not initialized.");
     const PackEntry* entry = pack_->Find(assetName, currentVariant_);
-    if (!entry) return fail("Can not find asset '" + assetName + "' in the pack.");
+    if (!entry)
+        return fail("Can not find asset '" + assetName + "' in the pack.");
     return pack_->Read(*entry, bytes, error);
 }
 
 void ResourceComponent::OnFrameUpdate() {
     const std::int64_t frame = CurrentFrame();
-    if (initRequestFrame_ >= 0 && frame > initRequestFrame_) OpenPack();
+    if (initRequestFrame_ >= 0 && frame > initRequestFrame_)
+        OpenPack();
 
     // Collect what may be delivered this frame: requests from earlier frames,
     // highest priority first and, at equal priority, in request order.
     std::vector<std::size_t> ready;
     for (std::size_t i = 0; i < tasks_.size(); ++i) {
-        if (tasks_[i].requestFrame < frame) ready.push_back(i);
+        if (tasks_[i].requestFrame < frame)
+            ready.push_back(i);
     }
-    std::stable_sort(ready.begin(), ready.end(),
-                     [this](std::size_t a, std::size_t b) { return tasks_[a].priority > tasks_[b].priority; });
-    if (ready.size() > static_cast<std::size_t>(loadsPerFrame_)) ready.resize(static_cast<std::size_t>(loadsPerFrame_));
+    std::stable_sort(ready.begin(), ready.end(), [this](std::size_t a, std::size_t b) {
+        return tasks_[a].priority > tasks_[b].priority;
+    });
+    if (ready.size() > static_cast<std::size_t>(loadsPerFrame_))
+        ready.resize(static_cast<std::size_t>(loadsPerFrame_));
 
     // Take the tasks out before calling back: callbacks may request more.
     std::vector<Task> batch;
     batch.reserve(ready.size());
-    for (const std::size_t i : ready) batch.push_back(std::move(tasks_[i]));
+    for (const std::size_t i : ready)
+        batch.push_back(std::move(tasks_[i]));
     std::sort(ready.begin(), ready.end());
-    for (auto it = ready.rbegin(); it != ready.rend(); ++it) tasks_.erase(tasks_.begin() + static_cast<std::ptrdiff_t>(*it));
+    for (auto it = ready.rbegin(); it != ready.rend(); ++it)
+        tasks_.erase(tasks_.begin() + static_cast<std::ptrdiff_t>(*it));
 
-    for (Task& task : batch) Deliver(task);
+    for (Task& task : batch)
+        Deliver(task);
 }
 
 void ResourceComponent::OpenPack() {
@@ -135,17 +159,20 @@ void ResourceComponent::OpenPack() {
     std::string error;
     auto reader = PackReader::Open(packPath_, &error);
     if (!reader) {
-        Log::Error("Can not initialize resources from '{0}' with error message '{1}'.", packPath_, error);
+        Log::Error("Can not initialize resources from '{0}' with error message '{1}'.", packPath_,
+                   error);
         return;
     }
     pack_ = std::make_unique<PackReader>(std::move(*reader));
     editorMode_ = false;
-    if (mode_ == ResourceMode::Unspecified) mode_ = ResourceMode::Package;
+    if (mode_ == ResourceMode::Unspecified)
+        mode_ = ResourceMode::Package;
     // The callback may start loads at once; take it out first so a second
     // InitResources from inside it is kept.
     auto complete = std::move(initComplete_);
     initComplete_ = nullptr;
-    if (complete) complete();
+    if (complete)
+        complete();
 }
 
 void ResourceComponent::Deliver(Task& task) {
@@ -154,19 +181,21 @@ void ResourceComponent::Deliver(Task& task) {
     std::string error;
     if (!editorMode_ && !pack_) {
         if (task.callbacks.failure) {
-            task.callbacks.failure(task.assetName, LoadResourceStatus::NotReady, "Resources are not initialized.",
-                                   task.userData);
+            task.callbacks.failure(task.assetName, LoadResourceStatus::NotReady,
+                                   "Resources are not initialized.", task.userData);
         }
         return;
     }
     if (!ReadAssetNow(task.assetName, bytes, &error)) {
         Log::Debug("Can not load asset '{0}' with error message '{1}'.", task.assetName, error);
         if (task.callbacks.failure) {
-            task.callbacks.failure(task.assetName, LoadResourceStatus::NotExist, error, task.userData);
+            task.callbacks.failure(task.assetName, LoadResourceStatus::NotExist, error,
+                                   task.userData);
         }
         return;
     }
-    if (task.callbacks.update) task.callbacks.update(task.assetName, 1.f, task.userData);
+    if (task.callbacks.update)
+        task.callbacks.update(task.assetName, 1.f, task.userData);
     if (task.callbacks.success) {
         auto asset = std::make_shared<const Asset>(Asset{task.assetName, std::move(bytes)});
         task.callbacks.success(task.assetName, asset, duration, task.userData);

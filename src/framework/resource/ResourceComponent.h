@@ -7,14 +7,14 @@
 // the order of deliveries depends only on the requests (runs stay
 // deterministic).
 
+#include "framework/core/FrameworkComponent.h"
+#include "framework/core/UserData.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "framework/core/FrameworkComponent.h"
-#include "framework/core/UserData.h"
 
 namespace Framework {
 
@@ -22,7 +22,14 @@ class PackReader;
 
 enum class ResourceMode { Unspecified = 0, Package = 1, Updatable = 2, UpdatableWhilePlaying = 3 };
 
-enum class LoadResourceStatus { Success = 0, NotExist = 1, NotReady = 2, DependencyError = 3, TypeError = 4, AssetError = 5 };
+enum class LoadResourceStatus {
+    Success = 0,
+    NotExist = 1,
+    NotReady = 2,
+    DependencyError = 3,
+    TypeError = 4,
+    AssetError = 5
+};
 
 // A loaded asset: its full name and its bytes (text assets are their text).
 struct Asset {
@@ -32,12 +39,15 @@ struct Asset {
 using AssetPtr = std::shared_ptr<const Asset>;
 
 struct LoadAssetCallbacks {
-    std::function<void(const std::string& assetName, const AssetPtr& asset, float duration, const UserData& userData)> success;
-    std::function<void(const std::string& assetName, LoadResourceStatus status, const std::string& errorMessage,
+    std::function<void(const std::string& assetName, const AssetPtr& asset, float duration,
                        const UserData& userData)>
+        success;
+    std::function<void(const std::string& assetName, LoadResourceStatus status,
+                       const std::string& errorMessage, const UserData& userData)>
         failure;
     // Progress between 0 and 1 while the asset loads.
-    std::function<void(const std::string& assetName, float progress, const UserData& userData)> update;
+    std::function<void(const std::string& assetName, float progress, const UserData& userData)>
+        update;
 };
 
 class ResourceComponent final : public FrameworkComponent {
@@ -68,12 +78,14 @@ public:
     void InitResources(std::function<void()> onComplete);
     bool IsReady() const;
 
-    void LoadAsset(std::string assetName, int priority, LoadAssetCallbacks callbacks, UserData userData = {});
+    void LoadAsset(std::string assetName, int priority, LoadAssetCallbacks callbacks,
+                   UserData userData = {});
     // Whether the asset exists (in the content folder, or in the pack once open).
     bool HasAsset(const std::string& assetName) const;
     // Synchronous read, for assets the start-up scene needs while it loads
     // (settings assets). Answers false with a message when there is none.
-    bool ReadAssetNow(const std::string& assetName, std::string& bytes, std::string* error = nullptr) const;
+    bool ReadAssetNow(const std::string& assetName, std::string& bytes,
+                      std::string* error = nullptr) const;
 
     std::size_t LoadingCount() const { return tasks_.size(); }
     // Tasks a frame delivers at most (the loader's agents).

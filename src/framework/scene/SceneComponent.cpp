@@ -1,7 +1,5 @@
 #include "framework/scene/SceneComponent.h"
 
-#include <algorithm>
-
 #include "engine/scene/Document.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -10,6 +8,8 @@
 #include "framework/event/EventComponent.h"
 #include "framework/resource/ResourceComponent.h"
 #include "framework/scene/SceneEvents.h"
+
+#include <algorithm>
 
 namespace Framework {
 namespace {
@@ -20,7 +20,8 @@ bool Contains(const std::vector<std::string>& list, const std::string& name) {
 
 template <class Event>
 void FireEvent(const void* sender, std::shared_ptr<Event> e) {
-    if (auto* events = ComponentRegistry::Get<EventComponent>()) events->Fire(sender, std::move(e));
+    if (auto* events = ComponentRegistry::Get<EventComponent>())
+        events->Fire(sender, std::move(e));
 }
 
 }  // namespace
@@ -33,7 +34,9 @@ bool SceneComponent::SceneIsLoaded(const std::string& sceneAssetName) const {
     return world && world->Scenes().IsLoaded(sceneAssetName) && !SceneIsUnloading(sceneAssetName);
 }
 
-bool SceneComponent::SceneIsLoading(const std::string& sceneAssetName) const { return Contains(loading_, sceneAssetName); }
+bool SceneComponent::SceneIsLoading(const std::string& sceneAssetName) const {
+    return Contains(loading_, sceneAssetName);
+}
 
 bool SceneComponent::SceneIsUnloading(const std::string& sceneAssetName) const {
     return Contains(unloading_, sceneAssetName);
@@ -42,7 +45,8 @@ bool SceneComponent::SceneIsUnloading(const std::string& sceneAssetName) const {
 std::vector<std::string> SceneComponent::GetLoadedSceneAssetNames() const {
     std::vector<std::string> names;
     for (const auto& scene : Engine::World::Get().Scenes().LoadedScenes()) {
-        if (!scene->Path().empty() && !SceneIsUnloading(scene->Path())) names.push_back(scene->Path());
+        if (!scene->Path().empty() && !SceneIsUnloading(scene->Path()))
+            names.push_back(scene->Path());
     }
     return names;
 }
@@ -67,10 +71,12 @@ void SceneComponent::LoadScene(const std::string& sceneAssetName, int priority, 
     }
     loading_.push_back(sceneAssetName);
     LoadAssetCallbacks callbacks;
-    callbacks.success = [this](const std::string& name, const AssetPtr& asset, float duration, const UserData& u) {
+    callbacks.success = [this](const std::string& name, const AssetPtr& asset, float duration,
+                               const UserData& u) {
         OnAssetLoaded(name, asset->bytes, duration, u);
     };
-    callbacks.failure = [this](const std::string& name, LoadResourceStatus, const std::string& message,
+    callbacks.failure = [this](const std::string& name, LoadResourceStatus,
+                               const std::string& message,
                                const UserData& u) { FailLoad(name, message, u); };
     callbacks.update = [this](const std::string& name, float progress, const UserData& u) {
         auto e = std::make_shared<LoadSceneUpdateEventArgs>();
@@ -82,8 +88,8 @@ void SceneComponent::LoadScene(const std::string& sceneAssetName, int priority, 
     resource->LoadAsset(sceneAssetName, priority, std::move(callbacks), std::move(userData));
 }
 
-void SceneComponent::OnAssetLoaded(const std::string& sceneAssetName, const std::string& text, float duration,
-                                   const UserData& userData) {
+void SceneComponent::OnAssetLoaded(const std::string& sceneAssetName, const std::string& text,
+                                   float duration, const UserData& userData) {
     std::string error;
     if (!Engine::LoadSceneDocument(text, sceneAssetName, &error)) {
         FailLoad(sceneAssetName, error, userData);
@@ -97,10 +103,11 @@ void SceneComponent::OnAssetLoaded(const std::string& sceneAssetName, const std:
     FireEvent(this, std::move(e));
 }
 
-void SceneComponent::FailLoad(const std::string& sceneAssetName, const std::string& message, const UserData& userData) {
+void SceneComponent::FailLoad(const std::string& sceneAssetName, const std::string& message,
+                              const UserData& userData) {
     std::erase(loading_, sceneAssetName);
-    const std::string text = "Load scene failure, scene asset name '" + sceneAssetName + "', error message '" +
-                             message + "'.";
+    const std::string text = "Load scene failure, scene asset name '" + sceneAssetName +
+                             "', error message '" + message + "'.";
     auto e = std::make_shared<LoadSceneFailureEventArgs>();
     e->SceneAssetName = sceneAssetName;
     e->ErrorMessage = text;
@@ -131,13 +138,14 @@ void SceneComponent::UnloadScene(const std::string& sceneAssetName, UserData use
         return;
     }
     unloading_.push_back(sceneAssetName);
-    Engine::World::Get().Scenes().UnloadScene(*scene, [this, sceneAssetName, userData = std::move(userData)] {
-        std::erase(unloading_, sceneAssetName);
-        auto e = std::make_shared<UnloadSceneSuccessEventArgs>();
-        e->SceneAssetName = sceneAssetName;
-        e->userData = userData;
-        FireEvent(this, std::move(e));
-    });
+    Engine::World::Get().Scenes().UnloadScene(
+        *scene, [this, sceneAssetName, userData = std::move(userData)] {
+            std::erase(unloading_, sceneAssetName);
+            auto e = std::make_shared<UnloadSceneSuccessEventArgs>();
+            e->SceneAssetName = sceneAssetName;
+            e->userData = userData;
+            FireEvent(this, std::move(e));
+        });
 }
 
 }  // namespace Framework

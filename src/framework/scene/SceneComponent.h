@@ -4,11 +4,11 @@
 // outcome is fired queued on the event bus (success, failure, progress,
 // unload success or failure), carrying the requester's user data.
 
-#include <string>
-#include <vector>
-
 #include "framework/core/FrameworkComponent.h"
 #include "framework/core/UserData.h"
+
+#include <string>
+#include <vector>
 
 namespace Framework {
 
@@ -29,7 +29,8 @@ public:
 private:
     void OnAssetLoaded(const std::string& sceneAssetName, const std::string& text, float duration,
                        const UserData& userData);
-    void FailLoad(const std::string& sceneAssetName, const std::string& message, const UserData& userData);
+    void FailLoad(const std::string& sceneAssetName, const std::string& message,
+                  const UserData& userData);
 
     std::vector<std::string> loading_;
     std::vector<std::string> unloading_;

@@ -2,10 +2,10 @@
 // Events of the scene loader, fired queued on the event bus. Each carries the
 // scene's asset name and the user data its requester passed.
 
-#include <string>
-
 #include "framework/core/UserData.h"
 #include "framework/event/GameEvent.h"
+
+#include <string>
 
 namespace Framework {
 

@@ -101,8 +101,6 @@ void SyncFolder(const fs::path& folder) {
 
 // Floats go to the file with their shortest exact text (0.3, not 0.30000001192092896).
 double FloatForFile(float value) {
-    if (!std::isfinite(value))
-        return 0.0;
     return std::stod(fmt::format("{}", value));
 }
 
@@ -143,6 +141,12 @@ bool SettingComponent::Load() {
     std::error_code ec;
     if (!fs::exists(path, ec))
         return true;
+    if (!fs::is_regular_file(path, ec)) {
+        Log::Error(
+            "Settings file '{0}' is not a file; settings start empty and can not be saved there.",
+            filePath_);
+        return false;
+    }
 
     std::string text;
     std::string problem;
@@ -279,6 +283,12 @@ void SettingComponent::SetInt(std::string_view key, int value) {
 }
 
 void SettingComponent::SetFloat(std::string_view key, float value) {
+    // A file can hold no NaN or infinity; the stored value stays as it was.
+    if (!std::isfinite(value)) {
+        Log::Warning("Setting '{0}' can not hold the value {1}; it keeps its old value.", key,
+                     value);
+        return;
+    }
     impl_->values[std::string(key)] = FloatForFile(value);
     dirty_ = true;
 }

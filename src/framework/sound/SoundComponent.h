@@ -45,7 +45,6 @@ struct PlaySoundParams {
     float panStereo = 0;                      // -1 left .. 1 right
     float spatialBlend = 0;                   // 0 flat .. 1 fully placed in the world
     float maxDistance = kDefaultMaxDistance;  // silent from here on (spatial sounds)
-    float dopplerLevel = 1;                   // kept for callers; the mix has no doppler shift
 };
 
 enum class PlaySoundErrorCode {

@@ -10,13 +10,15 @@
 namespace ZIDI {
 namespace {
 
-std::optional<std::string> ReadTextField(const Engine::DocumentNode& fields, std::string_view inlineKey,
-                                         std::string_view assetKey) {
-    if (fields.Has(inlineKey)) return fields.GetString(inlineKey);
+std::optional<std::string> ReadTextField(const Engine::DocumentNode& fields,
+                                         std::string_view inlineKey, std::string_view assetKey) {
+    if (fields.Has(inlineKey))
+        return fields.GetString(inlineKey);
     if (fields.Has(assetKey)) {
         const std::string name = fields.GetString(assetKey);
         auto text = Engine::Paths::ReadBuiltinAsset(name);
-        if (!text) Framework::Log::Warning("Can not find built-in asset '{0}'.", name);
+        if (!text)
+            Framework::Log::Warning("Can not find built-in asset '{0}'.", name);
         return text;
     }
     return std::nullopt;
@@ -26,7 +28,8 @@ std::optional<std::string> ReadTextField(const Engine::DocumentNode& fields, std
 
 void BuiltinDataComponent::ReadFields(const Engine::DocumentNode& fields) {
     m_BuildInfoTextAsset = ReadTextField(fields, "buildInfoText", "buildInfo");
-    m_DefaultDictionaryTextAsset = ReadTextField(fields, "defaultDictionaryText", "defaultDictionary");
+    m_DefaultDictionaryTextAsset =
+        ReadTextField(fields, "defaultDictionaryText", "defaultDictionary");
 }
 
 void BuiltinDataComponent::InitBuildInfo() {
@@ -37,7 +40,8 @@ void BuiltinDataComponent::InitBuildInfo() {
     // Text that is not JSON is a broken asset, not a reason to stop the game:
     // it is reported like any other parse failure.
     m_BuildInfo = GameJsonHelper::ToObject<ZIDI::BuildInfo>(*m_BuildInfoTextAsset);
-    if (!m_BuildInfo) Framework::Log::Warning("Parse build info failure.");
+    if (!m_BuildInfo)
+        Framework::Log::Warning("Parse build info failure.");
 }
 
 void BuiltinDataComponent::InitDefaultDictionary() {

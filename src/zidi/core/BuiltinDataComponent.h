@@ -3,10 +3,10 @@
 // loads: the build information (JSON) and the default dictionary (the XML
 // dictionary format) with the few texts the splash screen needs.
 
+#include "framework/core/FrameworkComponent.h"
+
 #include <optional>
 #include <string>
-
-#include "framework/core/FrameworkComponent.h"
 
 namespace ZIDI {
 
@@ -67,8 +67,12 @@ public:
     void InitDefaultDictionary();
     const std::optional<ZIDI::BuildInfo>& GetBuildInfo() const { return m_BuildInfo; }
 
-    void SetBuildInfoText(std::optional<std::string> text) { m_BuildInfoTextAsset = std::move(text); }
-    void SetDefaultDictionaryText(std::optional<std::string> text) { m_DefaultDictionaryTextAsset = std::move(text); }
+    void SetBuildInfoText(std::optional<std::string> text) {
+        m_BuildInfoTextAsset = std::move(text);
+    }
+    void SetDefaultDictionaryText(std::optional<std::string> text) {
+        m_DefaultDictionaryTextAsset = std::move(text);
+    }
 
 private:
     std::optional<std::string> m_BuildInfoTextAsset;

@@ -25,17 +25,24 @@ std::unique_ptr<Engine::Document> ReadAssetDocument(const std::string& assetName
 }
 
 AntiAddict ParseAntiAddict(const std::string& text, AntiAddict fallback) {
-    if (text == "AlwaysShow") return AntiAddict::AlwaysShow;
-    if (text == "AlwaysHide") return AntiAddict::AlwaysHide;
-    if (text == "OnlyCN") return AntiAddict::OnlyCN;
-    if (!text.empty()) Framework::Log::Warning("Unknown AntiAddict value '{0}'.", text);
+    if (text == "AlwaysShow")
+        return AntiAddict::AlwaysShow;
+    if (text == "AlwaysHide")
+        return AntiAddict::AlwaysHide;
+    if (text == "OnlyCN")
+        return AntiAddict::OnlyCN;
+    if (!text.empty())
+        Framework::Log::Warning("Unknown AntiAddict value '{0}'.", text);
     return fallback;
 }
 
 CameraView ReadView(const Engine::DocumentNode& fields, std::string_view key) {
     const Engine::DocumentNode node = fields[key];
-    if (node.IsObject()) return std::make_shared<CameraViewPortSettingSo>(CameraViewPortSettingSo::FromDocument(node));
-    if (node.IsString()) return GameSetting::LoadCameraViewAsset(node.AsString());
+    if (node.IsObject())
+        return std::make_shared<CameraViewPortSettingSo>(
+            CameraViewPortSettingSo::FromDocument(node));
+    if (node.IsString())
+        return GameSetting::LoadCameraViewAsset(node.AsString());
     return nullptr;
 }
 
@@ -85,23 +92,33 @@ void GameSetting::ReadFields(const Engine::DocumentNode& fields) {
     if (setting.IsObject()) {
         m_Setting = GameSettingSo::FromDocument(setting);
     } else if (setting.IsString()) {
-        if (auto loaded = LoadGameSettingAsset(setting.AsString())) m_Setting = std::move(loaded);
+        if (auto loaded = LoadGameSettingAsset(setting.AsString()))
+            m_Setting = std::move(loaded);
     }
 }
 
-void GameSetting::OnCreate() { s_Instance = this; }
+void GameSetting::OnCreate() {
+    s_Instance = this;
+}
 
 const CameraView& GameSetting::CameraSetting(CameraPort cameraPort) const {
     switch (cameraPort) {
-        case CameraPort::Takeoff: return m_Setting->Camera_Tackoff;
-        case CameraPort::Climb: return m_Setting->Camera_Climb;
-        case CameraPort::PlayerMove: return m_Setting->Camera_PlayerMove;
-        case CameraPort::Bank: return m_Setting->Camera_Bank;
-        default: return m_Setting->Camera_Flying;
+        case CameraPort::Takeoff:
+            return m_Setting->Camera_Tackoff;
+        case CameraPort::Climb:
+            return m_Setting->Camera_Climb;
+        case CameraPort::PlayerMove:
+            return m_Setting->Camera_PlayerMove;
+        case CameraPort::Bank:
+            return m_Setting->Camera_Bank;
+        default:
+            return m_Setting->Camera_Flying;
     }
 }
 
-std::shared_ptr<GameSettingSo> GameSetting::SettingAsset() { return LoadGameSettingAsset(kGameSettingAsset); }
+std::shared_ptr<GameSettingSo> GameSetting::SettingAsset() {
+    return LoadGameSettingAsset(kGameSettingAsset);
+}
 
 std::shared_ptr<GameSettingSo> GameSetting::LoadGameSettingAsset(const std::string& assetName) {
     const auto document = ReadAssetDocument(assetName);
@@ -110,7 +127,8 @@ std::shared_ptr<GameSettingSo> GameSetting::LoadGameSettingAsset(const std::stri
 
 CameraView GameSetting::LoadCameraViewAsset(const std::string& assetName) {
     const auto document = ReadAssetDocument(assetName);
-    return document ? std::make_shared<CameraViewPortSettingSo>(CameraViewPortSettingSo::FromDocument(document->Root()))
+    return document ? std::make_shared<CameraViewPortSettingSo>(
+                          CameraViewPortSettingSo::FromDocument(document->Root()))
                     : nullptr;
 }
 

@@ -5,11 +5,11 @@
 // content root together with the start-up scene; a camera view is an asset of
 // its own that the game settings name.
 
-#include <memory>
-#include <string>
-
 #include "engine/core/Math.h"
 #include "engine/scene/Behaviour.h"
+
+#include <memory>
+#include <string>
 
 namespace Engine {
 class DocumentNode;

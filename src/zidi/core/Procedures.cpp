@@ -35,11 +35,16 @@ constexpr int kStoreDefaultPriority = 0;
 
 const char* VariantOf(Language language) {
     switch (language) {
-        case Language::ChineseSimplified: return "zh-cn";
-        case Language::ChineseTraditional: return "zh-tw";
-        case Language::English: return "en-us";
-        case Language::Korean: return "ko-kr";
-        default: return "zh-cn";
+        case Language::ChineseSimplified:
+            return "zh-cn";
+        case Language::ChineseTraditional:
+            return "zh-tw";
+        case Language::English:
+            return "en-us";
+        case Language::Korean:
+            return "ko-kr";
+        default:
+            return "zh-cn";
     }
 }
 
@@ -74,15 +79,18 @@ void ProcedureLaunch::OnInit(ProcedureOwner& owner) {
 
 void ProcedureLaunch::OnEnter(ProcedureOwner& owner) {
     ProcedureBase::OnEnter(owner);
-    if (auto* builtin = GameEntry::BuiltinData()) builtin->InitBuildInfo();
+    if (auto* builtin = GameEntry::BuiltinData())
+        builtin->InitBuildInfo();
     InitLanguageSettings();
     InitCurrentVariant();
     InitSoundSettings();
-    if (auto* builtin = GameEntry::BuiltinData()) builtin->InitDefaultDictionary();
+    if (auto* builtin = GameEntry::BuiltinData())
+        builtin->InitDefaultDictionary();
     InitSplashView();
 }
 
-void ProcedureLaunch::OnUpdate(ProcedureOwner& owner, float elapseSeconds, float realElapseSeconds) {
+void ProcedureLaunch::OnUpdate(ProcedureOwner& owner, float elapseSeconds,
+                               float realElapseSeconds) {
     ProcedureBase::OnUpdate(owner, elapseSeconds, realElapseSeconds);
     owner.ChangeState<ProcedureSplash>();
 }
@@ -90,10 +98,12 @@ void ProcedureLaunch::OnUpdate(ProcedureOwner& owner, float elapseSeconds, float
 void ProcedureLaunch::InitLanguageSettings() {
     Framework::LocalizationComponent* localization = GameEntry::Localization();
     Framework::SettingComponent* settings = GameEntry::Setting();
-    if (!localization || !settings) return;
+    if (!localization || !settings)
+        return;
     Language language = localization->GetLanguage();
     if (settings->HasSetting(Constant::Setting::Language)) {
-        if (const auto stored = Framework::ParseLanguage(settings->GetString(Constant::Setting::Language))) {
+        if (const auto stored =
+                Framework::ParseLanguage(settings->GetString(Constant::Setting::Language))) {
             language = *stored;
         }
     }
@@ -108,10 +118,12 @@ void ProcedureLaunch::InitLanguageSettings() {
 }
 
 void ProcedureLaunch::InitCurrentVariant() {
-    if (EditorResourceMode()) return;
+    if (EditorResourceMode())
+        return;
     auto* resource = GameEntry::Resource();
     auto* localization = GameEntry::Localization();
-    if (!resource || !localization) return;
+    if (!resource || !localization)
+        return;
     resource->SetCurrentVariant(VariantOf(localization->GetLanguage()));
     Framework::Log::Info("Init current variant complete.");
 }
@@ -119,7 +131,8 @@ void ProcedureLaunch::InitCurrentVariant() {
 void ProcedureLaunch::InitSoundSettings() {
     Framework::SoundComponent* sound = GameEntry::Sound();
     Framework::SettingComponent* settings = GameEntry::Setting();
-    if (!sound || !settings) return;
+    if (!sound || !settings)
+        return;
     for (const SoundGroupDefaults& g : kSoundGroups) {
         SoundExtension::Mute(*sound, g.group, settings->GetBool(g.mutedKey, false));
         SoundExtension::SetVolume(*sound, g.group, settings->GetFloat(g.volumeKey, g.volume));
@@ -130,7 +143,8 @@ void ProcedureLaunch::InitSoundSettings() {
 void ProcedureLaunch::InitSplashView() {
     SplashView* splash = SplashView::instance();
     const GameSetting* setting = GameSetting::Instance();
-    if (!splash || !setting) return;
+    if (!splash || !setting)
+        return;
     const AntiAddict rule = setting->Setting()->antiAddict;
     const auto* localization = GameEntry::Localization();
     const bool chinese = localization && localization->GetLanguage() == Language::ChineseSimplified;
@@ -141,7 +155,8 @@ void ProcedureLaunch::InitSplashView() {
 
 void ProcedureSplash::OnEnter(ProcedureOwner& owner) {
     ProcedureBase::OnEnter(owner);
-    if (auto* base = GameEntry::Base()) base->StartSequence(splashAni());
+    if (auto* base = GameEntry::Base())
+        base->StartSequence(splashAni());
 }
 
 Engine::Sequence ProcedureSplash::splashAni() {
@@ -149,12 +164,15 @@ Engine::Sequence ProcedureSplash::splashAni() {
     animEnd = true;
 }
 
-void ProcedureSplash::OnUpdate(ProcedureOwner& owner, float elapseSeconds, float realElapseSeconds) {
+void ProcedureSplash::OnUpdate(ProcedureOwner& owner, float elapseSeconds,
+                               float realElapseSeconds) {
     ProcedureBase::OnUpdate(owner, elapseSeconds, realElapseSeconds);
-    if (!animEnd) return;
+    if (!animEnd)
+        return;
     if (EditorResourceMode()) {
         Framework::Log::Info("Editor resource mode detected.");
-        if (SplashView* splash = SplashView::instance()) splash->StartSimulate();
+        if (SplashView* splash = SplashView::instance())
+            splash->StartSimulate();
         owner.ChangeState<ProcedurePreload>();
         return;
     }
@@ -170,8 +188,10 @@ void ProcedureSplash::OnUpdate(ProcedureOwner& owner, float elapseSeconds, float
 void ProcedureInitResources::OnEnter(ProcedureOwner& owner) {
     ProcedureBase::OnEnter(owner);
     m_InitResourcesComplete = false;
-    if (auto* resource = GameEntry::Resource()) resource->InitResources([this] { OnInitResourcesComplete(); });
-    if (SplashView* splash = SplashView::instance()) splash->StartSimulate();
+    if (auto* resource = GameEntry::Resource())
+        resource->InitResources([this] { OnInitResourcesComplete(); });
+    if (SplashView* splash = SplashView::instance())
+        splash->StartSimulate();
 }
 
 void ProcedureInitResources::OnInitResourcesComplete() {
@@ -179,9 +199,11 @@ void ProcedureInitResources::OnInitResourcesComplete() {
     Framework::Log::Info("Init resources complete.");
 }
 
-void ProcedureInitResources::OnUpdate(ProcedureOwner& owner, float elapseSeconds, float realElapseSeconds) {
+void ProcedureInitResources::OnUpdate(ProcedureOwner& owner, float elapseSeconds,
+                                      float realElapseSeconds) {
     ProcedureBase::OnUpdate(owner, elapseSeconds, realElapseSeconds);
-    if (m_InitResourcesComplete) owner.ChangeState<ProcedurePreload>();
+    if (m_InitResourcesComplete)
+        owner.ChangeState<ProcedurePreload>();
 }
 
 // --- Preload ----------------------------------------------------------------
@@ -190,11 +212,15 @@ void ProcedurePreload::OnEnter(ProcedureOwner& owner) {
     ProcedureBase::OnEnter(owner);
     if (Framework::EventComponent* events = GameEntry::Event()) {
         const auto bind = [this](auto method) {
-            return [this, method](Framework::EventSender s, const Framework::GameEventArgs& e) { (this->*method)(s, e); };
+            return [this, method](Framework::EventSender s, const Framework::GameEventArgs& e) {
+                (this->*method)(s, e);
+            };
         };
         subscriptions_ = {
-            events->Subscribe(Framework::LoadConfigSuccessEventArgs::EventId, bind(&ProcedurePreload::OnLoadConfigSuccess)),
-            events->Subscribe(Framework::LoadConfigFailureEventArgs::EventId, bind(&ProcedurePreload::OnLoadConfigFailure)),
+            events->Subscribe(Framework::LoadConfigSuccessEventArgs::EventId,
+                              bind(&ProcedurePreload::OnLoadConfigSuccess)),
+            events->Subscribe(Framework::LoadConfigFailureEventArgs::EventId,
+                              bind(&ProcedurePreload::OnLoadConfigFailure)),
             events->Subscribe(Framework::LoadDataTableSuccessEventArgs::EventId,
                               bind(&ProcedurePreload::OnLoadDataTableSuccess)),
             events->Subscribe(Framework::LoadDataTableFailureEventArgs::EventId,
@@ -209,17 +235,20 @@ void ProcedurePreload::OnEnter(ProcedureOwner& owner) {
     PreloadResources();
 }
 
-void ProcedurePreload::OnUpdate(ProcedureOwner& owner, float elapseSeconds, float realElapseSeconds) {
+void ProcedurePreload::OnUpdate(ProcedureOwner& owner, float elapseSeconds,
+                                float realElapseSeconds) {
     ProcedureBase::OnUpdate(owner, elapseSeconds, realElapseSeconds);
     for (const auto& [key, loaded] : m_LoadedFlag) {
-        if (!loaded) return;
+        if (!loaded)
+            return;
     }
     owner.ChangeState<ProcedureMain>();
 }
 
 void ProcedurePreload::OnLeave(ProcedureOwner& owner, bool isShutdown) {
     if (Framework::EventComponent* events = GameEntry::Event()) {
-        for (const auto& s : subscriptions_) events->Unsubscribe(s);
+        for (const auto& s : subscriptions_)
+            events->Unsubscribe(s);
     }
     subscriptions_.clear();
     ProcedureBase::OnLeave(owner, isShutdown);
@@ -227,7 +256,8 @@ void ProcedurePreload::OnLeave(ProcedureOwner& owner, bool isShutdown) {
 
 void ProcedurePreload::PreloadResources() {
     LoadConfig("DefaultConfig");
-    for (const char* name : DataTableNames) LoadDataTable(name);
+    for (const char* name : DataTableNames)
+        LoadDataTable(name);
     LoadDictionary("Default");
     LoadFont("Main SDF");
 }
@@ -235,13 +265,15 @@ void ProcedurePreload::PreloadResources() {
 void ProcedurePreload::LoadConfig(const std::string& configName) {
     const std::string assetName = AssetUtility::GetConfigAsset(configName, false);
     m_LoadedFlag[assetName] = false;
-    if (auto* config = GameEntry::Config()) config->ReadData(assetName, kStoreDefaultPriority, this);
+    if (auto* config = GameEntry::Config())
+        config->ReadData(assetName, kStoreDefaultPriority, this);
 }
 
 void ProcedurePreload::LoadDataTable(const std::string& dataTableName) {
     const std::string assetName = AssetUtility::GetDataTableAsset(dataTableName, false);
     m_LoadedFlag[assetName] = false;
-    if (auto* tables = GameEntry::DataTable()) DataTableExtension::LoadDataTable(*tables, dataTableName, assetName, this);
+    if (auto* tables = GameEntry::DataTable())
+        DataTableExtension::LoadDataTable(*tables, dataTableName, assetName, this);
 }
 
 void ProcedurePreload::LoadDictionary(const std::string& dictionaryName) {
@@ -256,59 +288,73 @@ void ProcedurePreload::LoadFont(const std::string& fontName) {
     const std::string flagKey = Framework::Text::Format("Font.{0}", fontName);
     m_LoadedFlag[flagKey] = false;
     auto* resource = GameEntry::Resource();
-    if (!resource) return;
+    if (!resource)
+        return;
     const std::string assetName = AssetUtility::GetTextFontAsset(fontName);
     Framework::LoadAssetCallbacks callbacks;
-    callbacks.success = [this, flagKey, fontName](const std::string&, const Framework::AssetPtr&, float,
-                                                  const Framework::UserData&) {
+    callbacks.success = [this, flagKey, fontName](const std::string&, const Framework::AssetPtr&,
+                                                  float, const Framework::UserData&) {
         m_LoadedFlag[flagKey] = true;
         Framework::Log::Info("Load font '{0}' OK.", fontName);
     };
-    callbacks.failure = [fontName](const std::string& name, Framework::LoadResourceStatus, const std::string& message,
-                                   const Framework::UserData&) {
-        Framework::Log::Error("Can not load font '{0}' from '{1}' with error message '{2}'.", fontName, name, message);
+    callbacks.failure = [fontName](const std::string& name, Framework::LoadResourceStatus,
+                                   const std::string& message, const Framework::UserData&) {
+        Framework::Log::Error("Can not load font '{0}' from '{1}' with error message '{2}'.",
+                              fontName, name, message);
     };
     resource->LoadAsset(assetName, Constant::AssetPriority::FontAsset, std::move(callbacks), this);
 }
 
-void ProcedurePreload::OnLoadConfigSuccess(Framework::EventSender, const Framework::GameEventArgs& args) {
+void ProcedurePreload::OnLoadConfigSuccess(Framework::EventSender,
+                                           const Framework::GameEventArgs& args) {
     const auto& e = static_cast<const Framework::LoadConfigSuccessEventArgs&>(args);
-    if (!IsMine(e.GetUserData())) return;
+    if (!IsMine(e.GetUserData()))
+        return;
     m_LoadedFlag[e.ConfigAssetName()] = true;
     Framework::Log::Info("Load config '{0}' OK.", e.ConfigAssetName());
 }
 
-void ProcedurePreload::OnLoadConfigFailure(Framework::EventSender, const Framework::GameEventArgs& args) {
+void ProcedurePreload::OnLoadConfigFailure(Framework::EventSender,
+                                           const Framework::GameEventArgs& args) {
     const auto& e = static_cast<const Framework::LoadConfigFailureEventArgs&>(args);
-    if (!IsMine(e.GetUserData())) return;
-    Framework::Log::Error("Can not load config '{0}' from '{1}' with error message '{2}'.", e.ConfigAssetName(),
-                          e.ConfigAssetName(), e.ErrorMessage());
+    if (!IsMine(e.GetUserData()))
+        return;
+    Framework::Log::Error("Can not load config '{0}' from '{1}' with error message '{2}'.",
+                          e.ConfigAssetName(), e.ConfigAssetName(), e.ErrorMessage());
 }
 
-void ProcedurePreload::OnLoadDataTableSuccess(Framework::EventSender, const Framework::GameEventArgs& args) {
+void ProcedurePreload::OnLoadDataTableSuccess(Framework::EventSender,
+                                              const Framework::GameEventArgs& args) {
     const auto& e = static_cast<const Framework::LoadDataTableSuccessEventArgs&>(args);
-    if (!IsMine(e.GetUserData())) return;
+    if (!IsMine(e.GetUserData()))
+        return;
     m_LoadedFlag[e.DataTableAssetName()] = true;
     Framework::Log::Info("Load data table '{0}' OK.", e.DataTableAssetName());
 }
 
-void ProcedurePreload::OnLoadDataTableFailure(Framework::EventSender, const Framework::GameEventArgs& args) {
+void ProcedurePreload::OnLoadDataTableFailure(Framework::EventSender,
+                                              const Framework::GameEventArgs& args) {
     const auto& e = static_cast<const Framework::LoadDataTableFailureEventArgs&>(args);
-    if (!IsMine(e.GetUserData())) return;
-    Framework::Log::Error("Can not load data table '{0}' from '{1}' with error message '{2}'.", e.DataTableAssetName(),
-                          e.DataTableAssetName(), e.ErrorMessage());
+    if (!IsMine(e.GetUserData()))
+        return;
+    Framework::Log::Error("Can not load data table '{0}' from '{1}' with error message '{2}'.",
+                          e.DataTableAssetName(), e.DataTableAssetName(), e.ErrorMessage());
 }
 
-void ProcedurePreload::OnLoadDictionarySuccess(Framework::EventSender, const Framework::GameEventArgs& args) {
+void ProcedurePreload::OnLoadDictionarySuccess(Framework::EventSender,
+                                               const Framework::GameEventArgs& args) {
     const auto& e = static_cast<const Framework::LoadDictionarySuccessEventArgs&>(args);
-    if (!IsMine(e.GetUserData())) return;
+    if (!IsMine(e.GetUserData()))
+        return;
     m_LoadedFlag[e.DictionaryAssetName()] = true;
     Framework::Log::Info("Load dictionary '{0}' OK.", e.DictionaryAssetName());
 }
 
-void ProcedurePreload::OnLoadDictionaryFailure(Framework::EventSender, const Framework::GameEventArgs& args) {
+void ProcedurePreload::OnLoadDictionaryFailure(Framework::EventSender,
+                                               const Framework::GameEventArgs& args) {
     const auto& e = static_cast<const Framework::LoadDictionaryFailureEventArgs&>(args);
-    if (!IsMine(e.GetUserData())) return;
+    if (!IsMine(e.GetUserData()))
+        return;
     Framework::Log::Error("Can not load dictionary '{0}' from '{1}' with error message '{2}'.",
                           e.DictionaryAssetName(), e.DictionaryAssetName(), e.ErrorMessage());
 }
@@ -323,7 +369,9 @@ void ProcedureMain::OnEnter(ProcedureOwner& owner) {
             OnLevelSceneLoadUpdate(name, userData, progress);
         });
     loadToken_ = levels.OnLevelSceneLoad.Add(
-        [this](const std::string& name, const Framework::UserData& userData) { OnLevelSceneLoad(name, userData); });
+        [this](const std::string& name, const Framework::UserData& userData) {
+            OnLevelSceneLoad(name, userData);
+        });
     Game& game = Game::Instance();
     game.State = GameState::HomeLoad;
     game.LoadGame();
@@ -338,16 +386,19 @@ void ProcedureMain::OnLeave(ProcedureOwner& owner, bool isShutdown) {
     ProcedureBase::OnLeave(owner, isShutdown);
 }
 
-void ProcedureMain::OnLevelSceneLoadUpdate(const std::string&, const Framework::UserData&, float progress) {
+void ProcedureMain::OnLevelSceneLoadUpdate(const std::string&, const Framework::UserData&,
+                                           float progress) {
     LevelSceneManager::Instance().OnLevelSceneLoadUpdate.Remove(updateToken_);
     updateToken_ = 0;
-    if (SplashView* splash = SplashView::instance()) splash->SetRealProgress(progress);
+    if (SplashView* splash = SplashView::instance())
+        splash->SetRealProgress(progress);
 }
 
 void ProcedureMain::OnLevelSceneLoad(const std::string&, const Framework::UserData&) {
     LevelSceneManager::Instance().OnLevelSceneLoad.Remove(loadToken_);
     loadToken_ = 0;
-    if (SplashView* splash = SplashView::instance()) splash->DestroySelfByAnim();
+    if (SplashView* splash = SplashView::instance())
+        splash->DestroySelfByAnim();
 }
 
 void RegisterProcedures() {

@@ -1,14 +1,14 @@
 #pragma once
 // The start-up chain: Launch -> Splash -> (InitResources) -> Preload -> Main.
 
-#include <map>
-#include <string>
-
 #include "engine/core/Object.h"
 #include "engine/sequence/Sequence.h"
 #include "framework/core/UserData.h"
 #include "framework/event/EventComponent.h"
 #include "zidi/core/ProcedureBase.h"
+
+#include <map>
+#include <string>
 
 namespace ZIDI {
 
@@ -48,8 +48,8 @@ private:
 
 class ProcedurePreload final : public ProcedureBase {
 public:
-    static constexpr const char* DataTableNames[] = {"Entity", "Level",       "Music", "Npc",    "Player",
-                                                     "SceneTheme", "Sound", "UIForm", "UISound"};
+    static constexpr const char* DataTableNames[] = {
+        "Entity", "Level", "Music", "Npc", "Player", "SceneTheme", "Sound", "UIForm", "UISound"};
 
     void OnEnter(ProcedureOwner& owner) override;
     void OnUpdate(ProcedureOwner& owner, float elapseSeconds, float realElapseSeconds) override;
@@ -70,7 +70,9 @@ private:
     void OnLoadDataTableFailure(Framework::EventSender sender, const Framework::GameEventArgs& e);
     void OnLoadDictionarySuccess(Framework::EventSender sender, const Framework::GameEventArgs& e);
     void OnLoadDictionaryFailure(Framework::EventSender sender, const Framework::GameEventArgs& e);
-    bool IsMine(const Framework::UserData& userData) const { return Framework::IsUserData(userData, this); }
+    bool IsMine(const Framework::UserData& userData) const {
+        return Framework::IsUserData(userData, this);
+    }
 
     std::map<std::string, bool> m_LoadedFlag;
     std::vector<Framework::EventSubscription> subscriptions_;
@@ -82,7 +84,8 @@ public:
     void OnLeave(ProcedureOwner& owner, bool isShutdown) override;
 
 private:
-    void OnLevelSceneLoadUpdate(const std::string& sceneAseetName, const Framework::UserData& userData, float progress);
+    void OnLevelSceneLoadUpdate(const std::string& sceneAseetName,
+                                const Framework::UserData& userData, float progress);
     void OnLevelSceneLoad(const std::string& sceneAseetName, const Framework::UserData& userData);
 
     std::uint64_t updateToken_ = 0;

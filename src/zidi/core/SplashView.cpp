@@ -1,8 +1,5 @@
 #include "zidi/core/SplashView.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/Math.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -11,6 +8,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "zidi/ui/UIExtension.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace ZIDI {
 namespace {
@@ -30,22 +30,27 @@ void SplashView::OnCreate() {
     const Engine::Transform& root = GetTransform();
     mainGroup = GetGameObject().GetComponent<Engine::FadeGroup>();
     health = FindWidget<Engine::FadeGroup>(root, "splash_health");
-    if (Engine::Transform* block = root.FindDescendant("progress")) progress = &block->GetGameObject();
+    if (Engine::Transform* block = root.FindDescendant("progress"))
+        progress = &block->GetGameObject();
     progressBar = FindWidget<Engine::Image>(root, "progressBar");
     progressTip = FindWidget<Engine::TextLabel>(root, "progressTip");
 }
 
-void SplashView::OnStart() { UpdateProgress(); }
+void SplashView::OnStart() {
+    UpdateProgress();
+}
 
 void SplashView::OnFrameUpdate() {
     if (Engine::Image* bar = progressBar.Get()) {
         bar->SetFillAmount(Engine::Lerp(bar->FillAmount(), progressValueToShow, 0.5f));
     }
-    if (simulate) AddSimuProgress(simulateSpeed * Engine::World::Get().GetTime().deltaTime);
+    if (simulate)
+        AddSimuProgress(simulateSpeed * Engine::World::Get().GetTime().deltaTime);
 }
 
 void SplashView::ShowHealth(bool show) {
-    if (Engine::FadeGroup* notice = health.Get()) notice->SetAlpha(show ? 1.f : 0.f);
+    if (Engine::FadeGroup* notice = health.Get())
+        notice->SetAlpha(show ? 1.f : 0.f);
 }
 
 void SplashView::AddSimuProgress(float value) {
@@ -62,10 +67,12 @@ void SplashView::UpdateProgress() {
     progressValueToShow = std::max(SimuProgressValue, RealProgressValue);
     Engine::GameObject* block = progress.Get();
     if (progressValueToShow <= 0) {
-        if (block) block->SetActive(false);
+        if (block)
+            block->SetActive(false);
         return;
     }
-    if (block && !block->ActiveSelf()) block->SetActive(true);
+    if (block && !block->ActiveSelf())
+        block->SetActive(true);
     if (Engine::TextLabel* tip = progressTip.Get()) {
         // A small epsilon keeps 0.3 from showing as 29 after float rounding.
         const int percent = static_cast<int>(std::floor(progressValueToShow * 100.f + 1e-3f));
@@ -78,11 +85,14 @@ void SplashView::DestroySelf() {
     Engine::World::Get().Destroy(GetGameObject());
 }
 
-void SplashView::DestroySelfByAnim() { StartSequence(DismissAnim()); }
+void SplashView::DestroySelfByAnim() {
+    StartSequence(DismissAnim());
+}
 
 Engine::Sequence SplashView::DismissAnim() {
     co_await Engine::WaitSeconds{0.6f};
-    if (Engine::FadeGroup* group = mainGroup.Get()) co_await UIExtension::FadeToAlpha(*group, 0.5f, 0.1f);
+    if (Engine::FadeGroup* group = mainGroup.Get())
+        co_await UIExtension::FadeToAlpha(*group, 0.5f, 0.1f);
     DestroySelf();
 }
 

@@ -17,7 +17,9 @@ Engine::Color ReadColor(Framework::BinaryReader& binaryReader) {
     return {r, g, b, a};
 }
 
-std::int64_t ReadDateTime(Framework::BinaryReader& binaryReader) { return binaryReader.ReadInt64(); }
+std::int64_t ReadDateTime(Framework::BinaryReader& binaryReader) {
+    return binaryReader.ReadInt64();
+}
 
 Engine::Quat ReadQuaternion(Framework::BinaryReader& binaryReader) {
     const float x = binaryReader.ReadSingle();

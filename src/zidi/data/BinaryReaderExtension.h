@@ -2,9 +2,9 @@
 // Readers of composite values in their byte form, for row types that need
 // them. Each raises Framework::DataFormatError when the range is too short.
 
-#include <cstdint>
-
 #include "engine/core/Math.h"
+
+#include <cstdint>
 
 namespace Framework {
 class BinaryReader;

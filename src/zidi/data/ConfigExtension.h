@@ -6,13 +6,13 @@
 // starting with '#' are skipped. Every other line has exactly four TAB-separated
 // columns, taken as they are: empty, the name, a comment, the value.
 
+#include "framework/core/UserData.h"
+
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "framework/core/UserData.h"
 
 namespace Framework {
 class ConfigComponent;
@@ -30,8 +30,8 @@ bool ParseData(Framework::ConfigComponent& configComponent, std::string_view con
                const Framework::UserData& userData);
 
 // The text value split at ','; none when the setting is missing.
-std::optional<std::vector<std::string>> GetStringArray(const Framework::ConfigComponent& configComponent,
-                                                       std::string_view configName);
+std::optional<std::vector<std::string>> GetStringArray(
+    const Framework::ConfigComponent& configComponent, std::string_view configName);
 // The same parts read as decimal ints; none, with a warning, when the setting
 // is missing or a part is not an int.
 std::optional<std::vector<int>> GetIntArray(const Framework::ConfigComponent& configComponent,

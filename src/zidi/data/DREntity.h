@@ -1,12 +1,12 @@
 #pragma once
 // An entity template: the row id is the entity type id that entity data carries.
 
+#include "framework/data_table/DataRow.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "framework/data_table/DataRow.h"
 
 namespace Framework {
 class BinaryWriter;
@@ -21,7 +21,8 @@ public:
     const std::string& AssetName() const { return m_AssetName; }
 
     bool ParseDataRow(std::string_view dataRowString, const Framework::UserData& userData) override;
-    bool ParseDataRow(std::span<const std::uint8_t> dataRowBytes, const Framework::UserData& userData) override;
+    bool ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
+                      const Framework::UserData& userData) override;
     // The byte form of the row (without its length prefix).
     void WriteDataRow(Framework::BinaryWriter& writer) const;
 

@@ -1,11 +1,11 @@
 #pragma once
 // Bystanders and police: what a follower of each type adds.
 
+#include "framework/data_table/DataRow.h"
+
 #include <cstdint>
 #include <span>
 #include <string_view>
-
-#include "framework/data_table/DataRow.h"
 
 namespace Framework {
 class BinaryWriter;
@@ -24,7 +24,8 @@ public:
     float AddSpeed() const { return m_AddSpeed; }
 
     bool ParseDataRow(std::string_view dataRowString, const Framework::UserData& userData) override;
-    bool ParseDataRow(std::span<const std::uint8_t> dataRowBytes, const Framework::UserData& userData) override;
+    bool ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
+                      const Framework::UserData& userData) override;
     // The byte form of the row (without its length prefix).
     void WriteDataRow(Framework::BinaryWriter& writer) const;
 

@@ -1,11 +1,11 @@
 #pragma once
 // A player set-up; the level game asks for 1000 (skin type "2") or 1001.
 
+#include "framework/data_table/DataRow.h"
+
 #include <cstdint>
 #include <span>
 #include <string_view>
-
-#include "framework/data_table/DataRow.h"
 
 namespace Framework {
 class BinaryWriter;
@@ -30,7 +30,8 @@ public:
     float MotorSpeed() const { return m_MotorSpeed; }
 
     bool ParseDataRow(std::string_view dataRowString, const Framework::UserData& userData) override;
-    bool ParseDataRow(std::span<const std::uint8_t> dataRowBytes, const Framework::UserData& userData) override;
+    bool ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
+                      const Framework::UserData& userData) override;
     // The byte form of the row (without its length prefix).
     void WriteDataRow(Framework::BinaryWriter& writer) const;
 

@@ -1,12 +1,12 @@
 #pragma once
 // A sound effect by sound id.
 
+#include "framework/data_table/DataRow.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "framework/data_table/DataRow.h"
 
 namespace Framework {
 class BinaryWriter;
@@ -31,7 +31,8 @@ public:
     float MaxDistance() const { return m_MaxDistance; }
 
     bool ParseDataRow(std::string_view dataRowString, const Framework::UserData& userData) override;
-    bool ParseDataRow(std::span<const std::uint8_t> dataRowBytes, const Framework::UserData& userData) override;
+    bool ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
+                      const Framework::UserData& userData) override;
     // The byte form of the row (without its length prefix).
     void WriteDataRow(Framework::BinaryWriter& writer) const;
 

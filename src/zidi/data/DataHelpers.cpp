@@ -7,7 +7,8 @@
 
 namespace ZIDI {
 
-void InstallDataHelpers(Framework::ConfigComponent& config, Framework::LocalizationComponent& localization) {
+void InstallDataHelpers(Framework::ConfigComponent& config,
+                        Framework::LocalizationComponent& localization) {
     config.SetConfigParser(&ConfigExtension::ParseData);
     localization.SetDictionaryParser(&XmlLocalizationHelper::ParseData);
 }
@@ -16,7 +17,8 @@ void InstallDataHelpers() {
     if (auto* config = Framework::ComponentRegistry::Get<Framework::ConfigComponent>()) {
         config->SetConfigParser(&ConfigExtension::ParseData);
     }
-    if (auto* localization = Framework::ComponentRegistry::Get<Framework::LocalizationComponent>()) {
+    if (auto* localization =
+            Framework::ComponentRegistry::Get<Framework::LocalizationComponent>()) {
         localization->SetDictionaryParser(&XmlLocalizationHelper::ParseData);
     }
 }

@@ -11,7 +11,8 @@ class LocalizationComponent;
 
 namespace ZIDI {
 
-void InstallDataHelpers(Framework::ConfigComponent& config, Framework::LocalizationComponent& localization);
+void InstallDataHelpers(Framework::ConfigComponent& config,
+                        Framework::LocalizationComponent& localization);
 // The same on the stores of the framework's component registry; a store that
 // is not there is skipped.
 void InstallDataHelpers();

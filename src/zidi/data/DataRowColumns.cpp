@@ -1,12 +1,12 @@
 #include "zidi/data/DataRowColumns.h"
 
-#include <cstring>
-
-#include <fmt/core.h>
-
 #include "framework/data_table/BinaryReader.h"
 #include "framework/data_table/TextValue.h"
 #include "zidi/data/DataTableExtension.h"
+
+#include <fmt/core.h>
+
+#include <cstring>
 
 namespace ZIDI {
 namespace {
@@ -15,8 +15,10 @@ constexpr char kSplit = DataTableExtension::DataSplitSeparators[0];
 constexpr char kTrim = DataTableExtension::DataTrimSeparators[0];
 
 std::string_view TrimQuotes(std::string_view column) {
-    while (!column.empty() && column.front() == kTrim) column.remove_prefix(1);
-    while (!column.empty() && column.back() == kTrim) column.remove_suffix(1);
+    while (!column.empty() && column.front() == kTrim)
+        column.remove_prefix(1);
+    while (!column.empty() && column.back() == kTrim)
+        column.remove_suffix(1);
     return column;
 }
 
@@ -49,26 +51,30 @@ int DataRowColumns::ReadId() {
 int DataRowColumns::NextInt() {
     const std::string_view text = Next();
     int value = 0;
-    if (!Framework::TextValue::TryParseInt(text, value)) Fail("an int", text);
+    if (!Framework::TextValue::TryParseInt(text, value))
+        Fail("an int", text);
     return value;
 }
 
 float DataRowColumns::NextFloat() {
     const std::string_view text = Next();
     float value = 0;
-    if (!Framework::TextValue::TryParseFloat(text, value)) Fail("a float", text);
+    if (!Framework::TextValue::TryParseFloat(text, value))
+        Fail("a float", text);
     return value;
 }
 
 bool DataRowColumns::NextBool() {
     const std::string_view text = Next();
     bool value = false;
-    if (!Framework::TextValue::TryParseBool(text, value)) Fail("a bool", text);
+    if (!Framework::TextValue::TryParseBool(text, value))
+        Fail("a bool", text);
     return value;
 }
 
 void DataRowColumns::Fail(std::string_view kind, std::string_view text) const {
-    throw Framework::DataFormatError(fmt::format("Column {0} '{1}' is not {2}.", column_, text, kind));
+    throw Framework::DataFormatError(
+        fmt::format("Column {0} '{1}' is not {2}.", column_, text, kind));
 }
 
 }  // namespace ZIDI

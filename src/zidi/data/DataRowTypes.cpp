@@ -1,8 +1,5 @@
 #include "zidi/data/DataRowTypes.h"
 
-#include <array>
-#include <string>
-
 #include "framework/data_table/BinaryReader.h"
 #include "framework/data_table/DataTableComponent.h"
 #include "zidi/data/DREntity.h"
@@ -15,32 +12,54 @@
 #include "zidi/data/DRUIForm.h"
 #include "zidi/data/DRUISound.h"
 
+#include <array>
+#include <string>
+
 namespace ZIDI::DataRowTypes {
 namespace {
 
 template <class T>
 constexpr std::string_view ClassNameOf();
 template <>
-constexpr std::string_view ClassNameOf<DREntity>() { return "ZIDI.DREntity"; }
+constexpr std::string_view ClassNameOf<DREntity>() {
+    return "ZIDI.DREntity";
+}
 template <>
-constexpr std::string_view ClassNameOf<DRLevel>() { return "ZIDI.DRLevel"; }
+constexpr std::string_view ClassNameOf<DRLevel>() {
+    return "ZIDI.DRLevel";
+}
 template <>
-constexpr std::string_view ClassNameOf<DRMusic>() { return "ZIDI.DRMusic"; }
+constexpr std::string_view ClassNameOf<DRMusic>() {
+    return "ZIDI.DRMusic";
+}
 template <>
-constexpr std::string_view ClassNameOf<DRNpc>() { return "ZIDI.DRNpc"; }
+constexpr std::string_view ClassNameOf<DRNpc>() {
+    return "ZIDI.DRNpc";
+}
 template <>
-constexpr std::string_view ClassNameOf<DRPlayer>() { return "ZIDI.DRPlayer"; }
+constexpr std::string_view ClassNameOf<DRPlayer>() {
+    return "ZIDI.DRPlayer";
+}
 template <>
-constexpr std::string_view ClassNameOf<DRSceneTheme>() { return "ZIDI.DRSceneTheme"; }
+constexpr std::string_view ClassNameOf<DRSceneTheme>() {
+    return "ZIDI.DRSceneTheme";
+}
 template <>
-constexpr std::string_view ClassNameOf<DRSound>() { return "ZIDI.DRSound"; }
+constexpr std::string_view ClassNameOf<DRSound>() {
+    return "ZIDI.DRSound";
+}
 template <>
-constexpr std::string_view ClassNameOf<DRUIForm>() { return "ZIDI.DRUIForm"; }
+constexpr std::string_view ClassNameOf<DRUIForm>() {
+    return "ZIDI.DRUIForm";
+}
 template <>
-constexpr std::string_view ClassNameOf<DRUISound>() { return "ZIDI.DRUISound"; }
+constexpr std::string_view ClassNameOf<DRUISound>() {
+    return "ZIDI.DRUISound";
+}
 
 template <class T>
-Framework::DataTableBase* CreateInStore(Framework::DataTableComponent& store, std::string_view tableName) {
+Framework::DataTableBase* CreateInStore(Framework::DataTableComponent& store,
+                                        std::string_view tableName) {
     return store.CreateDataTable<T>(tableName, std::string(ClassNameOf<T>()));
 }
 
@@ -51,7 +70,8 @@ std::unique_ptr<Framework::DataTableBase> CreateDetached() {
 
 template <class T>
 void WriteRows(const Framework::DataTableBase& table, Framework::BinaryWriter& writer) {
-    if (table.RowType() != typeid(T)) return;
+    if (table.RowType() != typeid(T))
+        return;
     Framework::BinaryWriter row;
     for (const T& r : static_cast<const Framework::DataTable<T>&>(table).Rows()) {
         row.Clear();
@@ -67,20 +87,23 @@ constexpr Entry MakeEntry() {
 }
 
 constexpr std::array kEntries = {
-    MakeEntry<DREntity>(), MakeEntry<DRLevel>(),      MakeEntry<DRMusic>(),
-    MakeEntry<DRNpc>(),    MakeEntry<DRPlayer>(),     MakeEntry<DRSceneTheme>(),
-    MakeEntry<DRSound>(),  MakeEntry<DRUIForm>(),     MakeEntry<DRUISound>(),
+    MakeEntry<DREntity>(), MakeEntry<DRLevel>(),  MakeEntry<DRMusic>(),
+    MakeEntry<DRNpc>(),    MakeEntry<DRPlayer>(), MakeEntry<DRSceneTheme>(),
+    MakeEntry<DRSound>(),  MakeEntry<DRUIForm>(), MakeEntry<DRUISound>(),
 };
 
 }  // namespace
 
 const Entry* Find(std::string_view className) {
     for (const Entry& entry : kEntries) {
-        if (entry.className == className) return &entry;
+        if (entry.className == className)
+            return &entry;
     }
     return nullptr;
 }
 
-std::span<const Entry> All() { return kEntries; }
+std::span<const Entry> All() {
+    return kEntries;
+}
 
 }  // namespace ZIDI::DataRowTypes

@@ -17,7 +17,8 @@ namespace ZIDI::DataRowTypes {
 struct Entry {
     std::string_view className;
     // A new table of this row type in the store; none when it exists already.
-    Framework::DataTableBase* (*createInStore)(Framework::DataTableComponent& store, std::string_view tableName);
+    Framework::DataTableBase* (*createInStore)(Framework::DataTableComponent& store,
+                                               std::string_view tableName);
     // A table of this row type outside any store (tools, benchmarks).
     std::unique_ptr<Framework::DataTableBase> (*createDetached)();
     // Appends every row of `table` (of this row type) in its byte form, each

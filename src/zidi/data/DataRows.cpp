@@ -1,10 +1,7 @@
 // The text and byte parses of the nine row types: the values in schema order,
 // from column 3 on in text, after the Id in bytes.
 
-#include <span>
-
 #include "framework/data_table/BinaryReader.h"
-#include "zidi/data/DataRowColumns.h"
 #include "zidi/data/DREntity.h"
 #include "zidi/data/DRLevel.h"
 #include "zidi/data/DRMusic.h"
@@ -14,20 +11,25 @@
 #include "zidi/data/DRSound.h"
 #include "zidi/data/DRUIForm.h"
 #include "zidi/data/DRUISound.h"
+#include "zidi/data/DataRowColumns.h"
+
+#include <span>
 
 namespace ZIDI {
 
-bool DREntity::ParseDataRow(std::string_view dataRowString, const Framework::UserData& /*userData*/) {
+bool DREntity::ParseDataRow(std::string_view dataRowString,
+                            const Framework::UserData& /*userData*/) {
     DataRowColumns columns(dataRowString);
     m_Id = columns.ReadId();
     m_AssetName = columns.NextString();
     return true;
 }
 
-bool DREntity::ParseDataRow(std::span<const std::uint8_t> dataRowBytes, const Framework::UserData& /*userData*/) {
+bool DREntity::ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
+                            const Framework::UserData& /*userData*/) {
     Framework::BinaryReader reader(dataRowBytes);
     m_Id = reader.Read7BitEncodedInt32();
-    m_AssetName = reader.ReadString();
+    reader.ReadString(m_AssetName);
     return true;
 }
 
@@ -36,17 +38,19 @@ void DREntity::WriteDataRow(Framework::BinaryWriter& writer) const {
     writer.WriteString(m_AssetName);
 }
 
-bool DRLevel::ParseDataRow(std::string_view dataRowString, const Framework::UserData& /*userData*/) {
+bool DRLevel::ParseDataRow(std::string_view dataRowString,
+                           const Framework::UserData& /*userData*/) {
     DataRowColumns columns(dataRowString);
     m_Id = columns.ReadId();
     m_AssetName = columns.NextString();
     return true;
 }
 
-bool DRLevel::ParseDataRow(std::span<const std::uint8_t> dataRowBytes, const Framework::UserData& /*userData*/) {
+bool DRLevel::ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
+                           const Framework::UserData& /*userData*/) {
     Framework::BinaryReader reader(dataRowBytes);
     m_Id = reader.Read7BitEncodedInt32();
-    m_AssetName = reader.ReadString();
+    reader.ReadString(m_AssetName);
     return true;
 }
 
@@ -55,17 +59,19 @@ void DRLevel::WriteDataRow(Framework::BinaryWriter& writer) const {
     writer.WriteString(m_AssetName);
 }
 
-bool DRMusic::ParseDataRow(std::string_view dataRowString, const Framework::UserData& /*userData*/) {
+bool DRMusic::ParseDataRow(std::string_view dataRowString,
+                           const Framework::UserData& /*userData*/) {
     DataRowColumns columns(dataRowString);
     m_Id = columns.ReadId();
     m_AssetName = columns.NextString();
     return true;
 }
 
-bool DRMusic::ParseDataRow(std::span<const std::uint8_t> dataRowBytes, const Framework::UserData& /*userData*/) {
+bool DRMusic::ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
+                           const Framework::UserData& /*userData*/) {
     Framework::BinaryReader reader(dataRowBytes);
     m_Id = reader.Read7BitEncodedInt32();
-    m_AssetName = reader.ReadString();
+    reader.ReadString(m_AssetName);
     return true;
 }
 
@@ -83,7 +89,8 @@ bool DRNpc::ParseDataRow(std::string_view dataRowString, const Framework::UserDa
     return true;
 }
 
-bool DRNpc::ParseDataRow(std::span<const std::uint8_t> dataRowBytes, const Framework::UserData& /*userData*/) {
+bool DRNpc::ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
+                         const Framework::UserData& /*userData*/) {
     Framework::BinaryReader reader(dataRowBytes);
     m_Id = reader.Read7BitEncodedInt32();
     m_NpcType = reader.Read7BitEncodedInt32();
@@ -99,7 +106,8 @@ void DRNpc::WriteDataRow(Framework::BinaryWriter& writer) const {
     writer.WriteSingle(m_AddSpeed);
 }
 
-bool DRPlayer::ParseDataRow(std::string_view dataRowString, const Framework::UserData& /*userData*/) {
+bool DRPlayer::ParseDataRow(std::string_view dataRowString,
+                            const Framework::UserData& /*userData*/) {
     DataRowColumns columns(dataRowString);
     m_Id = columns.ReadId();
     m_EntityId = columns.NextInt();
@@ -111,7 +119,8 @@ bool DRPlayer::ParseDataRow(std::string_view dataRowString, const Framework::Use
     return true;
 }
 
-bool DRPlayer::ParseDataRow(std::span<const std::uint8_t> dataRowBytes, const Framework::UserData& /*userData*/) {
+bool DRPlayer::ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
+                            const Framework::UserData& /*userData*/) {
     Framework::BinaryReader reader(dataRowBytes);
     m_Id = reader.Read7BitEncodedInt32();
     m_EntityId = reader.Read7BitEncodedInt32();
@@ -133,7 +142,8 @@ void DRPlayer::WriteDataRow(Framework::BinaryWriter& writer) const {
     writer.WriteSingle(m_MotorSpeed);
 }
 
-bool DRSceneTheme::ParseDataRow(std::string_view dataRowString, const Framework::UserData& /*userData*/) {
+bool DRSceneTheme::ParseDataRow(std::string_view dataRowString,
+                                const Framework::UserData& /*userData*/) {
     DataRowColumns columns(dataRowString);
     m_Id = columns.ReadId();
     m_ThemeIndex = columns.NextInt();
@@ -143,12 +153,13 @@ bool DRSceneTheme::ParseDataRow(std::string_view dataRowString, const Framework:
     return true;
 }
 
-bool DRSceneTheme::ParseDataRow(std::span<const std::uint8_t> dataRowBytes, const Framework::UserData& /*userData*/) {
+bool DRSceneTheme::ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
+                                const Framework::UserData& /*userData*/) {
     Framework::BinaryReader reader(dataRowBytes);
     m_Id = reader.Read7BitEncodedInt32();
     m_ThemeIndex = reader.Read7BitEncodedInt32();
-    m_CameraColor = reader.ReadString();
-    m_FogColor = reader.ReadString();
+    reader.ReadString(m_CameraColor);
+    reader.ReadString(m_FogColor);
     m_FogDensity = reader.ReadSingle();
     return true;
 }
@@ -161,7 +172,8 @@ void DRSceneTheme::WriteDataRow(Framework::BinaryWriter& writer) const {
     writer.WriteSingle(m_FogDensity);
 }
 
-bool DRSound::ParseDataRow(std::string_view dataRowString, const Framework::UserData& /*userData*/) {
+bool DRSound::ParseDataRow(std::string_view dataRowString,
+                           const Framework::UserData& /*userData*/) {
     DataRowColumns columns(dataRowString);
     m_Id = columns.ReadId();
     m_AssetName = columns.NextString();
@@ -173,10 +185,11 @@ bool DRSound::ParseDataRow(std::string_view dataRowString, const Framework::User
     return true;
 }
 
-bool DRSound::ParseDataRow(std::span<const std::uint8_t> dataRowBytes, const Framework::UserData& /*userData*/) {
+bool DRSound::ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
+                           const Framework::UserData& /*userData*/) {
     Framework::BinaryReader reader(dataRowBytes);
     m_Id = reader.Read7BitEncodedInt32();
-    m_AssetName = reader.ReadString();
+    reader.ReadString(m_AssetName);
     m_Priority = reader.Read7BitEncodedInt32();
     m_Loop = reader.ReadBoolean();
     m_Volume = reader.ReadSingle();
@@ -195,7 +208,8 @@ void DRSound::WriteDataRow(Framework::BinaryWriter& writer) const {
     writer.WriteSingle(m_MaxDistance);
 }
 
-bool DRUIForm::ParseDataRow(std::string_view dataRowString, const Framework::UserData& /*userData*/) {
+bool DRUIForm::ParseDataRow(std::string_view dataRowString,
+                            const Framework::UserData& /*userData*/) {
     DataRowColumns columns(dataRowString);
     m_Id = columns.ReadId();
     m_AssetName = columns.NextString();
@@ -205,11 +219,12 @@ bool DRUIForm::ParseDataRow(std::string_view dataRowString, const Framework::Use
     return true;
 }
 
-bool DRUIForm::ParseDataRow(std::span<const std::uint8_t> dataRowBytes, const Framework::UserData& /*userData*/) {
+bool DRUIForm::ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
+                            const Framework::UserData& /*userData*/) {
     Framework::BinaryReader reader(dataRowBytes);
     m_Id = reader.Read7BitEncodedInt32();
-    m_AssetName = reader.ReadString();
-    m_UIGroupName = reader.ReadString();
+    reader.ReadString(m_AssetName);
+    reader.ReadString(m_UIGroupName);
     m_AllowMultiInstance = reader.ReadBoolean();
     m_PauseCoveredUIForm = reader.ReadBoolean();
     return true;
@@ -223,7 +238,8 @@ void DRUIForm::WriteDataRow(Framework::BinaryWriter& writer) const {
     writer.WriteBoolean(m_PauseCoveredUIForm);
 }
 
-bool DRUISound::ParseDataRow(std::string_view dataRowString, const Framework::UserData& /*userData*/) {
+bool DRUISound::ParseDataRow(std::string_view dataRowString,
+                             const Framework::UserData& /*userData*/) {
     DataRowColumns columns(dataRowString);
     m_Id = columns.ReadId();
     m_AssetName = columns.NextString();
@@ -232,10 +248,11 @@ bool DRUISound::ParseDataRow(std::string_view dataRowString, const Framework::Us
     return true;
 }
 
-bool DRUISound::ParseDataRow(std::span<const std::uint8_t> dataRowBytes, const Framework::UserData& /*userData*/) {
+bool DRUISound::ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
+                             const Framework::UserData& /*userData*/) {
     Framework::BinaryReader reader(dataRowBytes);
     m_Id = reader.Read7BitEncodedInt32();
-    m_AssetName = reader.ReadString();
+    reader.ReadString(m_AssetName);
     m_Priority = reader.Read7BitEncodedInt32();
     m_Volume = reader.ReadSingle();
     return true;

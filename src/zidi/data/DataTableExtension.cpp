@@ -1,7 +1,5 @@
 #include "zidi/data/DataTableExtension.h"
 
-#include <vector>
-
 #include "framework/core/Log.h"
 #include "framework/data_table/BinaryReader.h"
 #include "framework/data_table/DataTableComponent.h"
@@ -12,6 +10,8 @@
 #include "zidi/data/DRPlayer.h"
 #include "zidi/data/DRSceneTheme.h"
 #include "zidi/data/DataRowTypes.h"
+
+#include <vector>
 
 namespace ZIDI::DataTableExtension {
 namespace {
@@ -28,11 +28,13 @@ std::array<float, N> ParseFloats(std::string_view value) {
             throw Framework::DataFormatError(fmt::format("Component '{0}' is not a float.", part));
         }
         ++i;
-        if (comma == std::string_view::npos) break;
+        if (comma == std::string_view::npos)
+            break;
         value.remove_prefix(comma + 1);
     }
     if (i < N) {
-        throw Framework::DataFormatError(fmt::format("{0} components are needed, {1} are given.", N, i));
+        throw Framework::DataFormatError(
+            fmt::format("{0} components are needed, {1} are given.", N, i));
     }
     return result;
 }
@@ -42,15 +44,17 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     for (;;) {
         const std::size_t at = text.find(separator);
         parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) return parts;
+        if (at == std::string_view::npos)
+            return parts;
         text.remove_prefix(at + 1);
     }
 }
 
 }  // namespace
 
-void LoadDataTable(Framework::DataTableComponent& dataTableComponent, std::string_view dataTableName,
-                   std::string_view dataTableAssetName, const Framework::UserData& userData) {
+void LoadDataTable(Framework::DataTableComponent& dataTableComponent,
+                   std::string_view dataTableName, std::string_view dataTableAssetName,
+                   const Framework::UserData& userData) {
     if (dataTableName.empty()) {
         Framework::Log::Warning("Data table name is invalid.");
         return;
@@ -68,8 +72,10 @@ void LoadDataTable(Framework::DataTableComponent& dataTableComponent, std::strin
     }
     const std::string_view tableName = parts.size() == 2 ? parts[1] : std::string_view();
     Framework::DataTableBase* table = rowType->createInStore(dataTableComponent, tableName);
-    if (table == nullptr) return;  // the store has logged that the table exists
-    table->ReadData(std::string(dataTableAssetName), Constant::AssetPriority::DataTableAsset, userData);
+    if (table == nullptr)
+        return;  // the store has logged that the table exists
+    table->ReadData(std::string(dataTableAssetName), Constant::AssetPriority::DataTableAsset,
+                    userData);
 }
 
 std::string GetLevelAssetNameById(const Framework::DataTableComponent& dataTableComponent, int id) {
@@ -84,7 +90,8 @@ std::string GetLevelAssetNameById(const Framework::DataTableComponent& dataTable
 
 const DRNpc* GetNpcDataByType(const Framework::DataTableComponent& dataTableComponent, int type) {
     const auto* table = dataTableComponent.GetDataTable<DRNpc>();
-    if (table == nullptr) return nullptr;
+    if (table == nullptr)
+        return nullptr;
     return table->GetDataRow([type](const DRNpc& row) { return row.NpcType() == type; });
 }
 
@@ -93,22 +100,28 @@ const DRPlayer* GetPlayerById(const Framework::DataTableComponent& dataTableComp
     return table == nullptr ? nullptr : table->GetDataRow(id);
 }
 
-const DRSceneTheme* GetThemeDataByIndex(const Framework::DataTableComponent& dataTableComponent, int index) {
+const DRSceneTheme* GetThemeDataByIndex(const Framework::DataTableComponent& dataTableComponent,
+                                        int index) {
     const auto* table = dataTableComponent.GetDataTable<DRSceneTheme>();
-    if (table == nullptr) return nullptr;
-    return table->GetDataRow([index](const DRSceneTheme& row) { return row.ThemeIndex() == index; });
+    if (table == nullptr)
+        return nullptr;
+    return table->GetDataRow(
+        [index](const DRSceneTheme& row) { return row.ThemeIndex() == index; });
 }
 
 Engine::Color32 ParseColor32(std::string_view value) {
     const std::vector<std::string_view> parts = Split(value, ',');
     if (parts.size() < 4) {
-        throw Framework::DataFormatError(fmt::format("4 components are needed, {0} are given.", parts.size()));
+        throw Framework::DataFormatError(
+            fmt::format("4 components are needed, {0} are given.", parts.size()));
     }
     std::array<unsigned char, 4> bytes{};
     for (std::size_t i = 0; i < 4; ++i) {
         int component = 0;
-        if (!Framework::TextValue::TryParseInt(parts[i], component) || component < 0 || component > 255) {
-            throw Framework::DataFormatError(fmt::format("Component '{0}' is not a byte.", parts[i]));
+        if (!Framework::TextValue::TryParseInt(parts[i], component) || component < 0 ||
+            component > 255) {
+            throw Framework::DataFormatError(
+                fmt::format("Component '{0}' is not a byte.", parts[i]));
         }
         bytes[i] = static_cast<unsigned char>(component);
     }

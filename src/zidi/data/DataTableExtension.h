@@ -3,12 +3,12 @@
 // the start of a table's read, the lookups the game uses and the text forms of
 // composite values.
 
+#include "engine/core/Math.h"
+#include "framework/core/UserData.h"
+
 #include <array>
 #include <string>
 #include <string_view>
-
-#include "engine/core/Math.h"
-#include "framework/core/UserData.h"
 
 namespace Framework {
 class DataTableComponent;
@@ -34,8 +34,9 @@ inline constexpr std::array<char, 1> DataTrimSeparators = {'"'};
 // priority. The outcome arrives as the store's load event carrying `userData`.
 // A name that is empty, has more than two parts or names no row type is
 // refused with a warning, and then no event follows.
-void LoadDataTable(Framework::DataTableComponent& dataTableComponent, std::string_view dataTableName,
-                   std::string_view dataTableAssetName, const Framework::UserData& userData);
+void LoadDataTable(Framework::DataTableComponent& dataTableComponent,
+                   std::string_view dataTableName, std::string_view dataTableAssetName,
+                   const Framework::UserData& userData);
 
 // The AssetName of level row `id`; "" (with a warning) when there is none.
 std::string GetLevelAssetNameById(const Framework::DataTableComponent& dataTableComponent, int id);
@@ -43,7 +44,8 @@ std::string GetLevelAssetNameById(const Framework::DataTableComponent& dataTable
 const DRNpc* GetNpcDataByType(const Framework::DataTableComponent& dataTableComponent, int type);
 const DRPlayer* GetPlayerById(const Framework::DataTableComponent& dataTableComponent, int id);
 // The first scene-theme row, in read order, of that ThemeIndex; none if no row matches.
-const DRSceneTheme* GetThemeDataByIndex(const Framework::DataTableComponent& dataTableComponent, int index);
+const DRSceneTheme* GetThemeDataByIndex(const Framework::DataTableComponent& dataTableComponent,
+                                        int index);
 
 // Composite values written in one column, components separated by ','. Extra
 // components are ignored; too few, or one that does not parse, raise

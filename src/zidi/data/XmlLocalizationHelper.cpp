@@ -1,13 +1,13 @@
 #include "zidi/data/XmlLocalizationHelper.h"
 
+#include "framework/core/Log.h"
+#include "framework/localization/LocalizationComponent.h"
+
 #include <pugixml.hpp>
 
 #include <cstring>
 #include <stdexcept>
 #include <string>
-
-#include "framework/core/Log.h"
-#include "framework/localization/LocalizationComponent.h"
 
 namespace ZIDI::XmlLocalizationHelper {
 namespace {
@@ -20,7 +20,8 @@ public:
 std::string_view RequiredAttribute(const pugi::xml_node& node, const char* name) {
     const pugi::xml_attribute attribute = node.attribute(name);
     if (!attribute) {
-        throw DictionaryFormatError(std::string("Element '") + node.name() + "' has no attribute '" + name + "'.");
+        throw DictionaryFormatError(std::string("Element '") + node.name() +
+                                    "' has no attribute '" + name + "'.");
     }
     return attribute.value();
 }
@@ -28,12 +29,15 @@ std::string_view RequiredAttribute(const pugi::xml_node& node, const char* name)
 // Answers false, after the warning, when the store refuses a key.
 bool AddStrings(Framework::LocalizationComponent& manager, const pugi::xml_node& dictionary) {
     for (const pugi::xml_node& node : dictionary.children()) {
-        if (node.type() != pugi::node_element || std::strcmp(node.name(), "String") != 0) continue;
+        if (node.type() != pugi::node_element || std::strcmp(node.name(), "String") != 0)
+            continue;
         const std::string_view key = RequiredAttribute(node, "Key");
         const std::string_view value = RequiredAttribute(node, "Value");
-        if (key.empty()) throw DictionaryFormatError("Key is invalid.");
+        if (key.empty())
+            throw DictionaryFormatError("Key is invalid.");
         if (!manager.AddRawString(key, value)) {
-            Framework::Log::Warning("Can not add raw string with key '{0}' which may be invalid or duplicate.", key);
+            Framework::Log::Warning(
+                "Can not add raw string with key '{0}' which may be invalid or duplicate.", key);
             return false;
         }
     }
@@ -42,22 +46,29 @@ bool AddStrings(Framework::LocalizationComponent& manager, const pugi::xml_node&
 
 }  // namespace
 
-bool ParseData(Framework::LocalizationComponent& localizationManager, std::string_view dictionaryString,
-               const Framework::UserData& /*userData*/) {
+bool ParseData(Framework::LocalizationComponent& localizationManager,
+               std::string_view dictionaryString, const Framework::UserData& /*userData*/) {
     try {
-        const std::string_view currentLanguage = Framework::LanguageName(localizationManager.GetLanguage());
+        const std::string_view currentLanguage =
+            Framework::LanguageName(localizationManager.GetLanguage());
         pugi::xml_document document;
-        const pugi::xml_parse_result parsed = document.load_buffer(dictionaryString.data(), dictionaryString.size());
+        const pugi::xml_parse_result parsed =
+            document.load_buffer(dictionaryString.data(), dictionaryString.size());
         if (!parsed) {
             throw DictionaryFormatError(std::string(parsed.description()) + " at offset " +
                                         std::to_string(parsed.offset) + ".");
         }
         const pugi::xml_node root = document.child("Dictionaries");
-        if (!root) throw DictionaryFormatError("Root element 'Dictionaries' is missing.");
+        if (!root)
+            throw DictionaryFormatError("Root element 'Dictionaries' is missing.");
         for (const pugi::xml_node& dictionary : root.children()) {
-            if (dictionary.type() != pugi::node_element || std::strcmp(dictionary.name(), "Dictionary") != 0) continue;
-            if (RequiredAttribute(dictionary, "Language") != currentLanguage) continue;
-            if (!AddStrings(localizationManager, dictionary)) return false;
+            if (dictionary.type() != pugi::node_element ||
+                std::strcmp(dictionary.name(), "Dictionary") != 0)
+                continue;
+            if (RequiredAttribute(dictionary, "Language") != currentLanguage)
+                continue;
+            if (!AddStrings(localizationManager, dictionary))
+                return false;
         }
         return true;
     } catch (const std::exception& e) {

@@ -13,9 +13,9 @@
 // missing root, a missing attribute or an empty key fail it too. Strings added
 // before a failure stay in the store.
 
-#include <string_view>
-
 #include "framework/core/UserData.h"
+
+#include <string_view>
 
 namespace Framework {
 class LocalizationComponent;
@@ -23,7 +23,7 @@ class LocalizationComponent;
 
 namespace ZIDI::XmlLocalizationHelper {
 
-bool ParseData(Framework::LocalizationComponent& localizationManager, std::string_view dictionaryString,
-               const Framework::UserData& userData);
+bool ParseData(Framework::LocalizationComponent& localizationManager,
+               std::string_view dictionaryString, const Framework::UserData& userData);
 
 }  // namespace ZIDI::XmlLocalizationHelper

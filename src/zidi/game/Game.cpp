@@ -10,14 +10,22 @@ namespace ZIDI {
 
 const char* GameStateName(GameState state) {
     switch (state) {
-        case GameState::None: return "None";
-        case GameState::Init: return "Init";
-        case GameState::HomeLoad: return "HomeLoad";
-        case GameState::Loading: return "Loading";
-        case GameState::Loaded: return "Loaded";
-        case GameState::Started: return "Started";
-        case GameState::Finish: return "Finish";
-        case GameState::Shutdown: return "Shutdown";
+        case GameState::None:
+            return "None";
+        case GameState::Init:
+            return "Init";
+        case GameState::HomeLoad:
+            return "HomeLoad";
+        case GameState::Loading:
+            return "Loading";
+        case GameState::Loaded:
+            return "Loaded";
+        case GameState::Started:
+            return "Started";
+        case GameState::Finish:
+            return "Finish";
+        case GameState::Shutdown:
+            return "Shutdown";
     }
     return "None";
 }
@@ -41,30 +49,35 @@ void Game::LoadGame() {
 }
 
 void Game::Start() {
-    if (State != GameState::Loaded || !m_CurrentGame) return;
+    if (State != GameState::Loaded || !m_CurrentGame)
+        return;
     m_CurrentGame->OnStart();
 }
 
 void Game::FinishGame(GameFinish finish) {
     State = GameState::Finish;
-    if (m_CurrentGame) m_CurrentGame->OnFinish(finish);
+    if (m_CurrentGame)
+        m_CurrentGame->OnFinish(finish);
     QuilloOnFinishGame(finish == GameFinish::Success, UILevelText(), 0);
 }
 
 void Game::ShutdownGame() {
     State = GameState::Shutdown;
-    if (m_CurrentGame) m_CurrentGame->OnShutdown();
+    if (m_CurrentGame)
+        m_CurrentGame->OnShutdown();
 }
 
 void Game::QuilloOnGameStarted(const std::string& levelNumber) {
     const std::string pro1 = Framework::Text::Format("Level{0}", levelNumber);
-    if (auto* analytics = GameEntry::GameAnalytics()) analytics->LevelStart(pro1, 0);
+    if (auto* analytics = GameEntry::GameAnalytics())
+        analytics->LevelStart(pro1, 0);
 }
 
 void Game::QuilloOnFinishGame(bool isSuccess, const std::string& levelNumber, float /*userScore*/) {
     const std::string pro1 = Framework::Text::Format("Level{0}", levelNumber);
     auto* analytics = GameEntry::GameAnalytics();
-    if (!analytics) return;
+    if (!analytics)
+        return;
     if (isSuccess) {
         analytics->LevelSuccess(pro1, 0);
     } else {

@@ -2,16 +2,25 @@
 // The game driver: which game mode runs and in which phase the run is. Nearly
 // everything reads State to decide whether to act.
 
+#include "zidi/core/SingletonMono.h"
+
 #include <memory>
 #include <string>
-
-#include "zidi/core/SingletonMono.h"
 
 namespace ZIDI {
 
 class GameBase;
 
-enum class GameState { None = 0, Init = 1, HomeLoad = 2, Loading = 3, Loaded = 4, Started = 5, Finish = 6, Shutdown = 7 };
+enum class GameState {
+    None = 0,
+    Init = 1,
+    HomeLoad = 2,
+    Loading = 3,
+    Loaded = 4,
+    Started = 5,
+    Finish = 6,
+    Shutdown = 7
+};
 
 enum class GameFinish { None = 0, Success = 1, Fail = 2 };
 

@@ -19,7 +19,8 @@ void GameBase::OnLoad() {}
 void GameBase::OnShutdown() {
     auto* events = GameEntry::Event();
     if (events) {
-        for (const auto& s : subscriptions_) events->Unsubscribe(s);
+        for (const auto& s : subscriptions_)
+            events->Unsubscribe(s);
     }
     subscriptions_.clear();
 }
@@ -32,11 +33,13 @@ LevelGame::~LevelGame() = default;
 
 std::string LevelGame::EffectiveSkinType() {
     const Game& game = Game::Instance();
-    if (game.IsSkin) return game.SkinType;
+    if (game.IsSkin)
+        return game.SkinType;
     auto* analytics = GameEntry::GameAnalytics();
     const auto* config = GameEntry::Config();
     const std::string configured = config ? config->GetString("Skin.CurType") : std::string();
-    return analytics ? analytics->GetABTestSkinType(configured) : std::string(Zandor::ZDGameAnalytics::SkinA);
+    return analytics ? analytics->GetABTestSkinType(configured)
+                     : std::string(Zandor::ZDGameAnalytics::SkinA);
 }
 
 void LevelGame::OnLoad() {
@@ -53,7 +56,8 @@ void LevelGame::AddEvent() {
 }
 
 void LevelGame::RemoveEvent() {
-    if (loadToken_ != 0) LevelSceneManager::Instance().OnLevelSceneLoad.Remove(loadToken_);
+    if (loadToken_ != 0)
+        LevelSceneManager::Instance().OnLevelSceneLoad.Remove(loadToken_);
     loadToken_ = 0;
 }
 
@@ -61,7 +65,8 @@ void LevelGame::LoadLevelScene() {
     UserComponent* user = GameEntry::User();
     curLevelId = user ? user->GetCurLogicLevelId() : 0;
     const auto* tables = GameEntry::DataTable();
-    curLevelName = tables ? DataTableExtension::GetLevelAssetNameById(*tables, curLevelId) : std::string();
+    curLevelName =
+        tables ? DataTableExtension::GetLevelAssetNameById(*tables, curLevelId) : std::string();
     if (EffectiveSkinType() != Zandor::ZDGameAnalytics::SkinA) {
         // Skin type B plays the scenes numbered from 1001 on.
         int number = 0;
@@ -86,7 +91,9 @@ void LevelGame::LevelSceneManager_OnLevelSceneLoad(const std::string& /*sceneAse
     Game::Instance().State = GameState::Loaded;
 }
 
-void LevelGame::OnStart() { Game::Instance().State = GameState::Started; }
+void LevelGame::OnStart() {
+    Game::Instance().State = GameState::Started;
+}
 
 void LevelGame::OnFinish(GameFinish) {}
 

@@ -3,12 +3,12 @@
 // on shutdown; LevelGame is the one mode, owning one level from the load of
 // its scene to its teardown.
 
-#include <string>
-#include <vector>
-
 #include "framework/core/UserData.h"
 #include "framework/event/EventComponent.h"
 #include "zidi/game/Game.h"
+
+#include <string>
+#include <vector>
 
 namespace ZIDI {
 
@@ -27,8 +27,10 @@ public:
     virtual void OnUpdate(float /*elapseSeconds*/, float /*realElapseSeconds*/) {}
 
 protected:
-    virtual void OnShowEntitySuccess(Framework::EventSender sender, const Framework::GameEventArgs& e);
-    virtual void OnShowEntityFailure(Framework::EventSender sender, const Framework::GameEventArgs& e);
+    virtual void OnShowEntitySuccess(Framework::EventSender sender,
+                                     const Framework::GameEventArgs& e);
+    virtual void OnShowEntityFailure(Framework::EventSender sender,
+                                     const Framework::GameEventArgs& e);
     PlayerRootEntity* m_PlayerRoot = nullptr;
 
 private:
@@ -55,7 +57,8 @@ private:
     void AddEvent();
     void RemoveEvent();
     void LoadLevelScene();
-    void LevelSceneManager_OnLevelSceneLoad(const std::string& sceneAseetName, const Framework::UserData& userData);
+    void LevelSceneManager_OnLevelSceneLoad(const std::string& sceneAseetName,
+                                            const Framework::UserData& userData);
 
     int curLevelId = 0;
     std::string curLevelName;

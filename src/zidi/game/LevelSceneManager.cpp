@@ -13,32 +13,39 @@ namespace {
 
 using InfoPtr = std::shared_ptr<LevelSceneInfo>;
 
-const InfoPtr* SlotOf(const Framework::UserData& userData) { return std::any_cast<InfoPtr>(&userData); }
+const InfoPtr* SlotOf(const Framework::UserData& userData) {
+    return std::any_cast<InfoPtr>(&userData);
+}
 
 }  // namespace
 
 void LevelSceneManager::OnCreate() {
     Framework::EventComponent* events = GameEntry::Event();
-    if (!events) events = Framework::ComponentRegistry::Get<Framework::EventComponent>();
+    if (!events)
+        events = Framework::ComponentRegistry::Get<Framework::EventComponent>();
     if (events) {
         const auto bind = [this](auto method) {
-            return [this, method](Framework::EventSender s, const Framework::GameEventArgs& e) { (this->*method)(s, e); };
+            return [this, method](Framework::EventSender s, const Framework::GameEventArgs& e) {
+                (this->*method)(s, e);
+            };
         };
-        subscriptions_.push_back(
-            events->Subscribe(Framework::LoadSceneSuccessEventArgs::EventId, bind(&LevelSceneManager::OnLoadSceneSuccess)));
-        subscriptions_.push_back(
-            events->Subscribe(Framework::LoadSceneFailureEventArgs::EventId, bind(&LevelSceneManager::OnLoadSceneFailure)));
-        subscriptions_.push_back(
-            events->Subscribe(Framework::LoadSceneUpdateEventArgs::EventId, bind(&LevelSceneManager::OnLoadSceneUpdate)));
+        subscriptions_.push_back(events->Subscribe(Framework::LoadSceneSuccessEventArgs::EventId,
+                                                   bind(&LevelSceneManager::OnLoadSceneSuccess)));
+        subscriptions_.push_back(events->Subscribe(Framework::LoadSceneFailureEventArgs::EventId,
+                                                   bind(&LevelSceneManager::OnLoadSceneFailure)));
+        subscriptions_.push_back(events->Subscribe(Framework::LoadSceneUpdateEventArgs::EventId,
+                                                   bind(&LevelSceneManager::OnLoadSceneUpdate)));
         subscriptions_.push_back(events->Subscribe(Framework::UnloadSceneSuccessEventArgs::EventId,
                                                    bind(&LevelSceneManager::OnUnloadSceneSuccess)));
     }
-    Engine::World::Get().Scenes().KeepAcrossLoads(GetGameObject().GetTransform().Root().GetGameObject());
+    Engine::World::Get().Scenes().KeepAcrossLoads(
+        GetGameObject().GetTransform().Root().GetGameObject());
 }
 
 void LevelSceneManager::OnDestroy() {
     if (auto* events = Framework::ComponentRegistry::Get<Framework::EventComponent>()) {
-        for (const auto& s : subscriptions_) events->Unsubscribe(s);
+        for (const auto& s : subscriptions_)
+            events->Unsubscribe(s);
     }
     subscriptions_.clear();
 }
@@ -63,13 +70,15 @@ void LevelSceneManager::Load(const std::string& path, const Framework::UserData&
             m_PlayScene->path = m_PreloadScene->path;
             m_PlayScene->State = LevelSceneState::WaitingForPreload;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void LevelSceneManager::Prelaod(const std::string& path, const Framework::UserData& userData) {
     Framework::SceneComponent* scenes = GameEntry::Scene();
-    if (!scenes || scenes->SceneIsLoaded(path)) return;
+    if (!scenes || scenes->SceneIsLoaded(path))
+        return;
     m_PreloadScene->path = path;
     m_PreloadScene->State = LevelSceneState::Loading;
     m_PreloadScene->UserData = userData;
@@ -80,36 +89,46 @@ void LevelSceneManager::Unload(const std::string& path, const Framework::UserDat
     m_UnloadScene->path = path;
     m_UnloadScene->State = LevelSceneState::UnLoading;
     m_UnloadScene->UserData = userData;
-    if (Framework::SceneComponent* scenes = GameEntry::Scene()) scenes->UnloadScene(path, Framework::UserData(m_UnloadScene));
+    if (Framework::SceneComponent* scenes = GameEntry::Scene())
+        scenes->UnloadScene(path, Framework::UserData(m_UnloadScene));
 }
 
 void LevelSceneManager::InternalLoad(const std::string& path, const Framework::UserData& userData) {
     m_PlayScene->path = path;
     m_PlayScene->State = LevelSceneState::Loading;
     m_PlayScene->UserData = userData;
-    if (Framework::SceneComponent* scenes = GameEntry::Scene()) scenes->LoadScene(path, 0, Framework::UserData(m_PlayScene));
+    if (Framework::SceneComponent* scenes = GameEntry::Scene())
+        scenes->LoadScene(path, 0, Framework::UserData(m_PlayScene));
 }
 
-void LevelSceneManager::CallbackLoad(const std::string& sceneAssetName, const Framework::UserData& userData) {
+void LevelSceneManager::CallbackLoad(const std::string& sceneAssetName,
+                                     const Framework::UserData& userData) {
     Engine::Log::Info("Level Load");
-    if (!OnLevelSceneLoad.Empty()) OnLevelSceneLoad.Invoke(sceneAssetName, userData);
+    if (!OnLevelSceneLoad.Empty())
+        OnLevelSceneLoad.Invoke(sceneAssetName, userData);
 }
 
-void LevelSceneManager::CallbackUnload(const std::string& sceneAssetName, const Framework::UserData& userData) {
+void LevelSceneManager::CallbackUnload(const std::string& sceneAssetName,
+                                       const Framework::UserData& userData) {
     Engine::Log::Info("Level UnLoad");
-    if (!OnLevelSceneUnLoad.Empty()) OnLevelSceneUnLoad.Invoke(sceneAssetName, userData);
+    if (!OnLevelSceneUnLoad.Empty())
+        OnLevelSceneUnLoad.Invoke(sceneAssetName, userData);
 }
 
-void LevelSceneManager::OnLoadSceneSuccess(Framework::EventSender, const Framework::GameEventArgs& args) {
+void LevelSceneManager::OnLoadSceneSuccess(Framework::EventSender,
+                                           const Framework::GameEventArgs& args) {
     const auto& e = static_cast<const Framework::LoadSceneSuccessEventArgs&>(args);
     const InfoPtr* slot = SlotOf(e.userData);
-    if (!slot) return;
+    if (!slot)
+        return;
     if ((*slot)->SceneType() == LevelSceneType::Preload) {
         const Framework::UserData preloadUserData = m_PreloadScene->UserData;
-        if (!OnLevelScenePreload.Empty()) OnLevelScenePreload.Invoke(e.SceneAssetName, preloadUserData);
+        if (!OnLevelScenePreload.Empty())
+            OnLevelScenePreload.Invoke(e.SceneAssetName, preloadUserData);
         m_PreloadScene->UserData.reset();
         m_PreloadScene->State = LevelSceneState::Loaded;
-        if (m_PlayScene->path == e.SceneAssetName && m_PlayScene->State == LevelSceneState::WaitingForPreload) {
+        if (m_PlayScene->path == e.SceneAssetName &&
+            m_PlayScene->State == LevelSceneState::WaitingForPreload) {
             Load(e.SceneAssetName, {});
         }
     } else if ((*slot)->SceneType() == LevelSceneType::SimpleLoad) {
@@ -120,30 +139,39 @@ void LevelSceneManager::OnLoadSceneSuccess(Framework::EventSender, const Framewo
     }
 }
 
-void LevelSceneManager::OnLoadSceneFailure(Framework::EventSender, const Framework::GameEventArgs& args) {
+void LevelSceneManager::OnLoadSceneFailure(Framework::EventSender,
+                                           const Framework::GameEventArgs& args) {
     // The slot stays as it is and nobody is notified; the line says why the
     // game waits.
     const auto& e = static_cast<const Framework::LoadSceneFailureEventArgs&>(args);
-    if (SlotOf(e.userData)) Framework::Log::Error("Can not load level scene '{0}': {1}", e.SceneAssetName, e.ErrorMessage);
+    if (SlotOf(e.userData))
+        Framework::Log::Error("Can not load level scene '{0}': {1}", e.SceneAssetName,
+                              e.ErrorMessage);
 }
 
-void LevelSceneManager::OnLoadSceneUpdate(Framework::EventSender, const Framework::GameEventArgs& args) {
+void LevelSceneManager::OnLoadSceneUpdate(Framework::EventSender,
+                                          const Framework::GameEventArgs& args) {
     const auto& e = static_cast<const Framework::LoadSceneUpdateEventArgs&>(args);
     const InfoPtr* slot = SlotOf(e.userData);
-    if (!slot || (*slot)->SceneType() != LevelSceneType::SimpleLoad) return;
-    if (!OnLevelSceneLoadUpdate.Empty()) OnLevelSceneLoadUpdate.Invoke((*slot)->path, e.userData, e.Progress);
+    if (!slot || (*slot)->SceneType() != LevelSceneType::SimpleLoad)
+        return;
+    if (!OnLevelSceneLoadUpdate.Empty())
+        OnLevelSceneLoadUpdate.Invoke((*slot)->path, e.userData, e.Progress);
 }
 
-void LevelSceneManager::OnUnloadSceneSuccess(Framework::EventSender, const Framework::GameEventArgs& args) {
+void LevelSceneManager::OnUnloadSceneSuccess(Framework::EventSender,
+                                             const Framework::GameEventArgs& args) {
     const auto& e = static_cast<const Framework::UnloadSceneSuccessEventArgs&>(args);
     const InfoPtr* slot = SlotOf(e.userData);
-    if (!slot || (*slot)->SceneType() != LevelSceneType::Unload) return;
+    if (!slot || (*slot)->SceneType() != LevelSceneType::Unload)
+        return;
     const Framework::UserData unloadUserData = m_UnloadScene->UserData;
     CallbackUnload(e.SceneAssetName, unloadUserData);
     m_UnloadScene->path.clear();
     m_UnloadScene->State = LevelSceneState::Unloaded;
     m_UnloadScene->UserData.reset();
-    if (m_PlayScene->State == LevelSceneState::WaitingForUnload) Load(m_PlayScene->path, {});
+    if (m_PlayScene->State == LevelSceneState::WaitingForUnload)
+        Load(m_PlayScene->path, {});
 }
 
 }  // namespace ZIDI

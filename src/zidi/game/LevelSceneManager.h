@@ -4,17 +4,25 @@
 // for a running preload of the same scene, and a preloaded scene is handed
 // over without loading it twice.
 
-#include <memory>
-#include <string>
-
 #include "framework/core/UserData.h"
 #include "framework/event/EventComponent.h"
 #include "zidi/core/SingletonMono.h"
 #include "zidi/game/Multicast.h"
 
+#include <memory>
+#include <string>
+
 namespace ZIDI {
 
-enum class LevelSceneState { None = 0, Loading = 1, Loaded = 2, UnLoading = 3, Unloaded = 4, WaitingForUnload = 5, WaitingForPreload = 6 };
+enum class LevelSceneState {
+    None = 0,
+    Loading = 1,
+    Loaded = 2,
+    UnLoading = 3,
+    Unloaded = 4,
+    WaitingForUnload = 5,
+    WaitingForPreload = 6
+};
 
 enum class LevelSceneType { None = 0, SimpleLoad = 1, Preload = 2, Unload = 3 };
 
@@ -61,9 +69,12 @@ private:
 
     // Slots are shared so that the scene loader's events can carry them as
     // user data and still find them after the manager has reset a slot.
-    std::shared_ptr<LevelSceneInfo> m_PlayScene = std::make_shared<LevelSceneInfo>(LevelSceneType::SimpleLoad);
-    std::shared_ptr<LevelSceneInfo> m_PreloadScene = std::make_shared<LevelSceneInfo>(LevelSceneType::Preload);
-    std::shared_ptr<LevelSceneInfo> m_UnloadScene = std::make_shared<LevelSceneInfo>(LevelSceneType::Unload);
+    std::shared_ptr<LevelSceneInfo> m_PlayScene =
+        std::make_shared<LevelSceneInfo>(LevelSceneType::SimpleLoad);
+    std::shared_ptr<LevelSceneInfo> m_PreloadScene =
+        std::make_shared<LevelSceneInfo>(LevelSceneType::Preload);
+    std::shared_ptr<LevelSceneInfo> m_UnloadScene =
+        std::make_shared<LevelSceneInfo>(LevelSceneType::Unload);
     std::vector<Framework::EventSubscription> subscriptions_;
 };
 

@@ -26,7 +26,8 @@ public:
     void Invoke(Args... args) const {
         const std::vector<Entry> snapshot = handlers_;
         for (const Entry& e : snapshot) {
-            if (Contains(e.token)) e.handler(args...);
+            if (Contains(e.token))
+                e.handler(args...);
         }
     }
 
@@ -37,7 +38,8 @@ private:
     };
     bool Contains(std::uint64_t token) const {
         for (const Entry& e : handlers_) {
-            if (e.token == token) return true;
+            if (e.token == token)
+                return true;
         }
         return false;
     }

@@ -1,7 +1,5 @@
 #include "zidi/ui/SoundExtension.h"
 
-#include <string>
-
 #include "framework/core/Log.h"
 #include "framework/core/Text.h"
 #include "framework/data_table/DataTableComponent.h"
@@ -13,6 +11,8 @@
 #include "zidi/data/DRMusic.h"
 #include "zidi/data/DRSound.h"
 #include "zidi/data/DRUISound.h"
+
+#include <string>
 
 namespace ZIDI::SoundExtension {
 namespace {
@@ -30,7 +30,8 @@ State& Shared() {
 template <class Row>
 const Row* FindRow(int id) {
     const Framework::DataTableComponent* tables = GameEntry::DataTable();
-    if (!tables) return nullptr;
+    if (!tables)
+        return nullptr;
     const auto* table = tables->GetDataTable<Row>();
     return table ? table->GetDataRow(id) : nullptr;
 }
@@ -42,7 +43,8 @@ Framework::SoundGroup* CheckedGroup(Framework::SoundComponent& sound, std::strin
         return nullptr;
     }
     Framework::SoundGroup* group = sound.GetSoundGroup(name);
-    if (!group) Framework::Log::Warning("Sound group '{0}' is invalid.", name);
+    if (!group)
+        Framework::Log::Warning("Sound group '{0}' is invalid.", name);
     return group;
 }
 
@@ -62,11 +64,18 @@ void Store(const std::string& key, float value) {
 
 }  // namespace
 
-int& CurAttackIndex() { return Shared().curAttackIndex; }
-std::optional<int> MusicSerialId() { return Shared().musicSerialId; }
-void Reset() { Shared() = State{}; }
+int& CurAttackIndex() {
+    return Shared().curAttackIndex;
+}
+std::optional<int> MusicSerialId() {
+    return Shared().musicSerialId;
+}
+void Reset() {
+    Shared() = State{};
+}
 
-std::optional<int> PlayMusic(Framework::SoundComponent& sound, int musicId, Framework::UserData userData) {
+std::optional<int> PlayMusic(Framework::SoundComponent& sound, int musicId,
+                             Framework::UserData userData) {
     StopMusic(sound);
     const DRMusic* row = FindRow<DRMusic>(musicId);
     if (!row) {
@@ -79,20 +88,21 @@ std::optional<int> PlayMusic(Framework::SoundComponent& sound, int musicId, Fram
     params.volumeInSoundGroup = 1;
     params.fadeInSeconds = FadeVolumeDuration;
     params.spatialBlend = 0;
-    const int serialId =
-        sound.PlaySound(AssetUtility::GetMusicAsset(row->AssetName()), "Music", 20, params, std::move(userData));
+    const int serialId = sound.PlaySound(AssetUtility::GetMusicAsset(row->AssetName()), "Music", 20,
+                                         params, std::move(userData));
     Shared().musicSerialId = serialId;
     return serialId;
 }
 
 void StopMusic(Framework::SoundComponent& sound) {
-    if (!Shared().musicSerialId) return;
+    if (!Shared().musicSerialId)
+        return;
     sound.StopSound(*Shared().musicSerialId, FadeVolumeDuration);
     Shared().musicSerialId.reset();
 }
 
-std::optional<int> PlaySound(Framework::SoundComponent& sound, int soundId, const Entity* bindingEntity,
-                             Framework::UserData userData) {
+std::optional<int> PlaySound(Framework::SoundComponent& sound, int soundId,
+                             const Entity* bindingEntity, Framework::UserData userData) {
     const DRSound* row = FindRow<DRSound>(soundId);
     if (!row) {
         Framework::Log::Warning("Can not load sound '{0}' from data table.", soundId);
@@ -106,10 +116,12 @@ std::optional<int> PlaySound(Framework::SoundComponent& sound, int soundId, cons
     // Entities that sounds can follow arrive with the entity layer; until then
     // a bound sound plays unbound.
     (void)bindingEntity;
-    return sound.PlaySound(AssetUtility::GetSoundAsset(row->AssetName()), "Sound", 30, params, std::move(userData));
+    return sound.PlaySound(AssetUtility::GetSoundAsset(row->AssetName()), "Sound", 30, params,
+                           std::move(userData));
 }
 
-std::optional<int> PlayUISound(Framework::SoundComponent& sound, int uiSoundId, Framework::UserData userData) {
+std::optional<int> PlayUISound(Framework::SoundComponent& sound, int uiSoundId,
+                               Framework::UserData userData) {
     const DRUISound* row = FindRow<DRUISound>(uiSoundId);
     if (!row) {
         Framework::Log::Warning("Can not load UI sound '{0}' from data table.", uiSoundId);
@@ -131,7 +143,8 @@ bool IsMuted(Framework::SoundComponent& sound, std::string_view soundGroupName) 
 
 void Mute(Framework::SoundComponent& sound, std::string_view soundGroupName, bool mute) {
     Framework::SoundGroup* group = CheckedGroup(sound, soundGroupName);
-    if (!group) return;
+    if (!group)
+        return;
     group->SetMute(mute);
     Store(Framework::Text::Format(Constant::Setting::SoundGroupMuted, soundGroupName), mute);
 }
@@ -143,7 +156,8 @@ float GetVolume(Framework::SoundComponent& sound, std::string_view soundGroupNam
 
 void SetVolume(Framework::SoundComponent& sound, std::string_view soundGroupName, float volume) {
     Framework::SoundGroup* group = CheckedGroup(sound, soundGroupName);
-    if (!group) return;
+    if (!group)
+        return;
     group->SetVolume(volume);
     Store(Framework::Text::Format(Constant::Setting::SoundGroupVolume, soundGroupName), volume);
 }

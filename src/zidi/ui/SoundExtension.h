@@ -2,10 +2,10 @@
 // Plays music, sounds and UI sounds by their table ids, and mutes or sets the
 // volume of a sound group while remembering the choice in the settings store.
 
+#include "framework/core/UserData.h"
+
 #include <optional>
 #include <string_view>
-
-#include "framework/core/UserData.h"
 
 namespace Framework {
 class SoundComponent;
@@ -24,11 +24,14 @@ int& CurAttackIndex();
 // The serial id of the music now playing, if any.
 std::optional<int> MusicSerialId();
 
-std::optional<int> PlayMusic(Framework::SoundComponent& sound, int musicId, Framework::UserData userData = {});
-void StopMusic(Framework::SoundComponent& sound);
-std::optional<int> PlaySound(Framework::SoundComponent& sound, int soundId, const Entity* bindingEntity = nullptr,
+std::optional<int> PlayMusic(Framework::SoundComponent& sound, int musicId,
                              Framework::UserData userData = {});
-std::optional<int> PlayUISound(Framework::SoundComponent& sound, int uiSoundId, Framework::UserData userData = {});
+void StopMusic(Framework::SoundComponent& sound);
+std::optional<int> PlaySound(Framework::SoundComponent& sound, int soundId,
+                             const Entity* bindingEntity = nullptr,
+                             Framework::UserData userData = {});
+std::optional<int> PlayUISound(Framework::SoundComponent& sound, int uiSoundId,
+                               Framework::UserData userData = {});
 
 bool IsMuted(Framework::SoundComponent& sound, std::string_view soundGroupName);
 void Mute(Framework::SoundComponent& sound, std::string_view soundGroupName, bool mute);

@@ -1,14 +1,14 @@
 #include "zidi/ui/UIExtension.h"
 
-#include <algorithm>
-#include <string>
-
 #include "engine/core/Object.h"
 #include "engine/scene/World.h"
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/TextLabel.h"
 #include "framework/localization/LocalizationComponent.h"
 #include "zidi/core/GameEntry.h"
+
+#include <algorithm>
+#include <string>
 
 namespace ZIDI::UIExtension {
 
@@ -37,12 +37,14 @@ Engine::Sequence FadeToAlpha(Engine::FadeGroup& group, float alpha, float durati
     while (elapsed < duration) {
         co_await Engine::NextFrame{};
         Engine::FadeGroup* live = target.Get();
-        if (!live) co_return;
+        if (!live)
+            co_return;
         elapsed += Engine::World::Get().GetTime().deltaTime;
         const float t = duration > 0 ? std::min(1.f, elapsed / duration) : 1.f;
         live->SetAlpha(from + (alpha - from) * t);
     }
-    if (Engine::FadeGroup* live = target.Get()) live->SetAlpha(alpha);
+    if (Engine::FadeGroup* live = target.Get())
+        live->SetAlpha(alpha);
 }
 
 }  // namespace ZIDI::UIExtension

@@ -1,9 +1,9 @@
 #pragma once
 // UI helpers shared by the game's screens: localized text and alpha fades.
 
-#include <string_view>
-
 #include "engine/sequence/Sequence.h"
+
+#include <string_view>
 
 namespace Engine {
 class FadeGroup;

@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "support/TestWorld.h"
 
 #include "engine/scene/GameObject.h"
 #include "framework/config/ConfigComponent.h"
 #include "framework/event/EventComponent.h"
 #include "framework/resource/ResourceComponent.h"
-#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,13 +24,15 @@ protected:
         config = &root.AddComponent<ConfigComponent>();
         events->Subscribe(Framework::LoadConfigSuccessEventArgs::EventId,
                           [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                              const auto& s = static_cast<const Framework::LoadConfigSuccessEventArgs&>(e);
+                              const auto& s =
+                                  static_cast<const Framework::LoadConfigSuccessEventArgs&>(e);
                               outcomes.push_back("ok " + s.ConfigAssetName());
                               lastUserData = s.GetUserData();
                           });
         events->Subscribe(Framework::LoadConfigFailureEventArgs::EventId,
                           [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                              const auto& f = static_cast<const Framework::LoadConfigFailureEventArgs&>(e);
+                              const auto& f =
+                                  static_cast<const Framework::LoadConfigFailureEventArgs&>(e);
                               outcomes.push_back("fail " + f.ConfigAssetName());
                               lastUserData = f.GetUserData();
                           });
@@ -51,7 +54,7 @@ TEST_F(ConfigTest, EachValueIsKeptInItsFourForms) {
         float f;
     };
     const std::vector<Case> cases = {
-        {"12", false, 12, 12.f}, {"0.5", false, 0, 0.5f}, {"TRUE", true, 0, 0.f},
+        {"12", false, 12, 12.f},  {"0.5", false, 0, 0.5f}, {"TRUE", true, 0, 0.f},
         {"false", false, 0, 0.f}, {"-3", false, -3, -3.f}, {"", false, 0, 0.f},
         {"abc", false, 0, 0.f},
     };
@@ -79,7 +82,8 @@ TEST_F(ConfigTest, DuplicateOrEmptyNamesAreRefused) {
 TEST_F(ConfigTest, MissingNameIsAnErrorAndAnswersTheEmptyValue) {
     EXPECT_EQ(config->GetFloat("Player.SubSpeed"), 0.f);
     EXPECT_EQ(config->GetString("Skin.CurType"), "");
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Config name 'Player.SubSpeed' is not exist."));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Error, "Config name 'Player.SubSpeed' is not exist."));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Config name 'Skin.CurType' is not exist."));
     log.Clear();
     EXPECT_EQ(config->GetInt("Missing", 7), 7);
@@ -90,10 +94,11 @@ TEST_F(ConfigTest, MissingNameIsAnErrorAndAnswersTheEmptyValue) {
 TEST_F(ConfigTest, ReadGoesThroughTheParserHookAndReportsOnTheEventBus) {
     ::Test::WriteFile(content.Path() / "Assets/Configs/C.txt", "A=1");
     std::string seen;
-    config->SetConfigParser([&](ConfigComponent& c, std::string_view text, const Framework::UserData&) {
-        seen = std::string(text);
-        return c.AddConfig("A", "1");
-    });
+    config->SetConfigParser(
+        [&](ConfigComponent& c, std::string_view text, const Framework::UserData&) {
+            seen = std::string(text);
+            return c.AddConfig("A", "1");
+        });
     int requester = 0;
     config->ReadData("Assets/Configs/C.txt", 0, Framework::UserData(&requester));
     RunFrames(3);
@@ -106,8 +111,9 @@ TEST_F(ConfigTest, ReadGoesThroughTheParserHookAndReportsOnTheEventBus) {
     config->ReadData("Assets/Configs/C.txt", 0, Framework::UserData(&requester));
     config->ReadData("Assets/Configs/Missing.txt");
     RunFrames(3);
-    EXPECT_EQ(outcomes, (std::vector<std::string>{"ok Assets/Configs/C.txt", "fail Assets/Configs/C.txt",
-                                                  "fail Assets/Configs/Missing.txt"}));
+    EXPECT_EQ(outcomes,
+              (std::vector<std::string>{"ok Assets/Configs/C.txt", "fail Assets/Configs/C.txt",
+                                        "fail Assets/Configs/Missing.txt"}));
 }
 
 TEST_F(ConfigTest, ReadWithoutAParserFails) {

@@ -1,7 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "support/TestWorld.h"
 
 #include "engine/scene/GameObject.h"
 #include "framework/data_table/BinaryReader.h"
@@ -10,7 +7,11 @@
 #include "framework/data_table/TextValue.h"
 #include "framework/event/EventComponent.h"
 #include "framework/resource/ResourceComponent.h"
-#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,7 +28,8 @@ public:
     bool ParseDataRow(std::string_view line, const Framework::UserData&) override {
         const std::size_t a = line.find('\t');
         const std::size_t b = line.find('\t', a + 1);
-        if (a == std::string_view::npos || b == std::string_view::npos) throw Framework::DataFormatError("few columns");
+        if (a == std::string_view::npos || b == std::string_view::npos)
+            throw Framework::DataFormatError("few columns");
         if (!Framework::TextValue::TryParseInt(line.substr(a + 1, b - a - 1), id)) {
             throw Framework::DataFormatError("bad id");
         }
@@ -46,7 +48,8 @@ public:
 
 std::vector<int> Ids(const DataTable<TestRow>& table) {
     std::vector<int> ids;
-    for (const TestRow* row : table.GetAllDataRows()) ids.push_back(row->id);
+    for (const TestRow* row : table.GetAllDataRows())
+        ids.push_back(row->id);
     return ids;
 }
 
@@ -84,17 +87,20 @@ TEST_F(DataTableReadTest, TextSkipsCommentsAndEmptyLinesUnderEveryLineEnding) {
 }
 
 TEST_F(DataTableReadTest, DuplicateIdFailsTheReadAndKeepsEarlierRows) {
-    EXPECT_FALSE(Framework::DataTableReader::ParseText(table, "\t5\tfirst\n\t6\tx\n\t5\tsecond\n\t7\tlater\n", {}));
+    EXPECT_FALSE(Framework::DataTableReader::ParseText(
+        table, "\t5\tfirst\n\t6\tx\n\t5\tsecond\n\t7\tlater\n", {}));
     EXPECT_EQ(Ids(table), (std::vector<int>{5, 6}));
     EXPECT_EQ(table.GetDataRow(5)->name, "first");
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Can not parse data table string with exception '"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning,
+                             "Can not parse data table string with exception '"));
     EXPECT_TRUE(log.Contains("Data row id '5' already exists"));
 }
 
 TEST_F(DataTableReadTest, RowThatAnswersFalseIsNamedInTheWarning) {
     EXPECT_FALSE(Framework::DataTableReader::ParseText(table, "\t1\tok\n\t2\trefuse\n", {}));
     EXPECT_EQ(Ids(table), (std::vector<int>{1}));
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Can not parse data row string '\t2\trefuse'."));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Warning, "Can not parse data row string '\t2\trefuse'."));
 }
 
 TEST_F(DataTableReadTest, MalformedNumberFailsWithTheExceptionWarning) {
@@ -117,16 +123,17 @@ TEST_F(DataTableReadTest, BytesReadRowsUntilTheEndAndFailOnShortOrRefusedRows) {
 
     DataTable<TestRow> refused;
     log.Clear();
-    EXPECT_FALSE(Framework::DataTableReader::ParseBytes(refused, Framework::AsBytes(RowBytes(9, "refuse")), {}));
+    EXPECT_FALSE(Framework::DataTableReader::ParseBytes(
+        refused, Framework::AsBytes(RowBytes(9, "refuse")), {}));
     EXPECT_TRUE(log.Contains("Can not parse data row bytes."));
 }
 
 TEST(DataRowIndexTest, FindsEveryIdWhetherTheIdsRunOrJump) {
     const std::vector<std::vector<int>> orders = {
-        {0, 1, 2, 3, 4},                   // a run from 0
-        {-3, -2, -1, 0, 1},                // a run through 0
-        {10, 11, 12, 40, 13, 7},           // a run, then jumps
-        {1000, 4001, 4002, 6001, 1, 2, 3}, // jumps from the start
+        {0, 1, 2, 3, 4},                    // a run from 0
+        {-3, -2, -1, 0, 1},                 // a run through 0
+        {10, 11, 12, 40, 13, 7},            // a run, then jumps
+        {1000, 4001, 4002, 6001, 1, 2, 3},  // jumps from the start
     };
     for (const std::vector<int>& ids : orders) {
         Framework::DataRowIndex index;
@@ -142,8 +149,10 @@ TEST(DataRowIndexTest, FindsEveryIdWhetherTheIdsRunOrJump) {
         EXPECT_EQ(index.Count(), ids.size());
     }
     Framework::DataRowIndex large;
-    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(large.Add(i * 7919 % 100003, static_cast<std::uint32_t>(i)));
-    for (int i = 0; i < 5000; ++i) EXPECT_EQ(large.Find(i * 7919 % 100003), i);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(large.Add(i * 7919 % 100003, static_cast<std::uint32_t>(i)));
+    for (int i = 0; i < 5000; ++i)
+        EXPECT_EQ(large.Find(i * 7919 % 100003), i);
 }
 
 TEST(BinaryFormTest, SevenBitIntsAndStringsHaveTheirWireForm) {
@@ -152,10 +161,7 @@ TEST(BinaryFormTest, SevenBitIntsAndStringsHaveTheirWireForm) {
         std::string bytes;
     };
     const std::vector<Case> cases = {
-        {0, std::string("\x00", 1)},
-        {127, "\x7F"},
-        {128, "\x80\x01"},
-        {300, "\xAC\x02"},
+        {0, std::string("\x00", 1)},  {127, "\x7F"}, {128, "\x80\x01"}, {300, "\xAC\x02"},
         {-1, "\xFF\xFF\xFF\xFF\x0F"},
     };
     for (const Case& c : cases) {
@@ -181,7 +187,9 @@ TEST(BinaryFormTest, MalformedDataRaisesInsteadOfReadingPastTheEnd) {
         BinaryReader reader(Framework::AsBytes(bytes));
         EXPECT_THROW(reader.Read7BitEncodedInt32(), Framework::DataFormatError);
     }
-    BinaryReader shortString(Framework::AsBytes("\x05" "ab"));
+    BinaryReader shortString(
+        Framework::AsBytes("\x05"
+                           "ab"));
     EXPECT_THROW(shortString.ReadString(), Framework::DataFormatError);
     BinaryReader shortFloat(Framework::AsBytes("\x00\x00"));
     EXPECT_THROW(shortFloat.ReadSingle(), Framework::DataFormatError);
@@ -228,13 +236,15 @@ protected:
         store = &root.AddComponent<DataTableComponent>();
         events->Subscribe(Framework::LoadDataTableSuccessEventArgs::EventId,
                           [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                              const auto& s = static_cast<const Framework::LoadDataTableSuccessEventArgs&>(e);
+                              const auto& s =
+                                  static_cast<const Framework::LoadDataTableSuccessEventArgs&>(e);
                               successes.push_back(s.DataTableAssetName());
                               successData.push_back(s.GetUserData());
                           });
         events->Subscribe(Framework::LoadDataTableFailureEventArgs::EventId,
                           [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                              const auto& f = static_cast<const Framework::LoadDataTableFailureEventArgs&>(e);
+                              const auto& f =
+                                  static_cast<const Framework::LoadDataTableFailureEventArgs&>(e);
                               failures.push_back(f.DataTableAssetName() + ": " + f.ErrorMessage());
                           });
     }

@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "support/TestWorld.h"
 
 #include "engine/scene/GameObject.h"
 #include "framework/event/EventComponent.h"
 #include "framework/localization/LocalizationComponent.h"
 #include "framework/resource/ResourceComponent.h"
-#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,11 +28,16 @@ TEST(LanguageTest, NamesRoundTripExactly) {
 
 TEST(LanguageTest, LocalesMapToLanguages) {
     const std::vector<std::pair<const char*, Language>> cases = {
-        {"en_US.UTF-8", Language::English},       {"zh_CN.UTF-8", Language::ChineseSimplified},
-        {"zh-Hans", Language::ChineseSimplified}, {"zh_TW", Language::ChineseTraditional},
-        {"zh-Hant-HK", Language::ChineseTraditional}, {"ko", Language::Korean},
-        {"ja_JP", Language::Japanese},            {"pt_BR", Language::PortugueseBrazil},
-        {"Korean", Language::Korean},             {"C", Language::Unspecified},
+        {"en_US.UTF-8", Language::English},
+        {"zh_CN.UTF-8", Language::ChineseSimplified},
+        {"zh-Hans", Language::ChineseSimplified},
+        {"zh_TW", Language::ChineseTraditional},
+        {"zh-Hant-HK", Language::ChineseTraditional},
+        {"ko", Language::Korean},
+        {"ja_JP", Language::Japanese},
+        {"pt_BR", Language::PortugueseBrazil},
+        {"Korean", Language::Korean},
+        {"C", Language::Unspecified},
         {"", Language::Unspecified},
     };
     for (const auto& [locale, language] : cases) {
@@ -49,12 +55,14 @@ protected:
         localization = &root.AddComponent<LocalizationComponent>();
         events->Subscribe(Framework::LoadDictionarySuccessEventArgs::EventId,
                           [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                              const auto& s = static_cast<const Framework::LoadDictionarySuccessEventArgs&>(e);
+                              const auto& s =
+                                  static_cast<const Framework::LoadDictionarySuccessEventArgs&>(e);
                               outcomes.push_back("ok " + s.DictionaryAssetName());
                           });
         events->Subscribe(Framework::LoadDictionaryFailureEventArgs::EventId,
                           [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                              const auto& f = static_cast<const Framework::LoadDictionaryFailureEventArgs&>(e);
+                              const auto& f =
+                                  static_cast<const Framework::LoadDictionaryFailureEventArgs&>(e);
                               outcomes.push_back("fail " + f.DictionaryAssetName());
                           });
     }
@@ -95,15 +103,17 @@ TEST_F(LocalizationTest, RawStringsAreUniqueAndFormattedAtLookup) {
 
 TEST_F(LocalizationTest, ReadGoesThroughTheParserHookAndReportsOnTheEventBus) {
     ::Test::WriteFile(content.Path() / "Assets/D.xml", "k=v");
-    localization->SetDictionaryParser([](LocalizationComponent& l, std::string_view text, const Framework::UserData&) {
-        const std::size_t eq = text.find('=');
-        return l.AddRawString(text.substr(0, eq), text.substr(eq + 1));
-    });
+    localization->SetDictionaryParser(
+        [](LocalizationComponent& l, std::string_view text, const Framework::UserData&) {
+            const std::size_t eq = text.find('=');
+            return l.AddRawString(text.substr(0, eq), text.substr(eq + 1));
+        });
     localization->ReadData("Assets/D.xml");
     localization->ReadData("Assets/D.xml");  // the same key again: refused
     localization->ReadData("Assets/None.xml");
     RunFrames(3);
-    EXPECT_EQ(outcomes, (std::vector<std::string>{"ok Assets/D.xml", "fail Assets/D.xml", "fail Assets/None.xml"}));
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"ok Assets/D.xml", "fail Assets/D.xml",
+                                                  "fail Assets/None.xml"}));
     EXPECT_EQ(localization->GetString("k"), "v");
 }
 

@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "support/TestWorld.h"
 
 #include "engine/scene/GameObject.h"
 #include "framework/resource/PackFile.h"
 #include "framework/resource/ResourceComponent.h"
-#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,8 +35,8 @@ protected:
                                         const Framework::UserData& userData) {
             journal.push_back(tag + ":" + asset->bytes + ":" + Text(userData));
         };
-        callbacks.failure = [this, tag](const std::string&, LoadResourceStatus status, const std::string&,
-                                        const Framework::UserData&) {
+        callbacks.failure = [this, tag](const std::string&, LoadResourceStatus status,
+                                        const std::string&, const Framework::UserData&) {
             journal.push_back(tag + ":fail" + std::to_string(static_cast<int>(status)));
         };
         return callbacks;
@@ -73,12 +74,14 @@ TEST_F(ResourceTest, RequestsMadeInACallbackWaitForTheNextFrame) {
 
 TEST_F(ResourceTest, MissingAndUnsafeNamesFail) {
     ::Test::WriteFile(dir.Path() / "secret.txt", "outside");
-    for (const char* name : {"Assets/None.txt", "../secret.txt", "/etc/passwd", "Assets/../../secret.txt", ""}) {
+    for (const char* name :
+         {"Assets/None.txt", "../secret.txt", "/etc/passwd", "Assets/../../secret.txt", ""}) {
         resource->LoadAsset(name, 0, Recording(name));
     }
     RunFrames(2);
     ASSERT_EQ(journal.size(), 5u);
-    for (const std::string& line : journal) EXPECT_NE(line.find(":fail1"), std::string::npos) << line;
+    for (const std::string& line : journal)
+        EXPECT_NE(line.find(":fail1"), std::string::npos) << line;
     EXPECT_FALSE(resource->HasAsset("../secret.txt"));
 }
 
@@ -103,7 +106,8 @@ TEST_F(ResourceTest, PackageModeReadsThePackWithVariantsAfterInit) {
     resource->LoadAsset("Assets/A.txt", 0, Recording("a"), std::string("1"));
     resource->LoadAsset("Assets/B.txt", 0, Recording("b"), std::string("2"));
     RunFrames(1);
-    EXPECT_EQ(journal, (std::vector<std::string>{"early:alpha in zh:", "a:alpha in zh:1", "b:packed beta:2"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"early:alpha in zh:", "a:alpha in zh:1",
+                                                 "b:packed beta:2"}));
 }
 
 TEST_F(ResourceTest, DamagedPacksAreRefusedWithALogLine) {

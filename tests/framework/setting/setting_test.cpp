@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -113,6 +114,15 @@ TEST_F(SettingTest, AnUnreadableFileIsKeptAsideAndPlayGoesOn) {
     EXPECT_EQ(KeptCopies().size(), 3u) << "no kept copy overwrites an earlier one";
 }
 
+TEST_F(SettingTest, AFolderInPlaceOfTheFileIsLeftAlone) {
+    fs::create_directory(path);
+    SettingComponent& store = NewStore();
+    EXPECT_FALSE(store.Load());
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_TRUE(KeptCopies().empty());
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "is not a file"));
+}
+
 TEST_F(SettingTest, AFailedSaveLeavesTheOldFileAlone) {
     ::Test::WriteFile(path, R"({"kept": true})");
     SettingComponent& store = NewStore();
@@ -138,8 +148,11 @@ TEST_F(SettingTest, UnsavedChangesAreSavedWhenTheStoreGoes) {
     EXPECT_EQ(next.GetString("Setting.Language"), "English");
 }
 
-TEST_F(SettingTest, InvalidTextIsStoredSafely) {
+TEST_F(SettingTest, ValuesAFileCanNotHoldAreStoredSafely) {
     SettingComponent& store = NewStore();
+    store.SetFloat("Volume", 0.5f);
+    store.SetFloat("Volume", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(store.GetFloat("Volume"), 0.5f);
     store.SetString("Name", "bad \xC3 byte");
     ASSERT_TRUE(store.Save());
     SettingComponent& next = NewStore();

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+
+#include "framework/config/ConfigComponent.h"
 
 namespace {
 
@@ -127,7 +130,8 @@ TEST_P(HealthNoticeTest, FollowsTheRuleAndTheLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HealthNoticeTest,
                          ::testing::Values(std::pair{"ChineseSimplified", 1.f},
-                                           std::pair{"English", 0.f}));
+                                           std::pair{"English", 0.f}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 TEST_F(StartUpChainTest, PackageModeWithoutAPackWaitsOnTheSplashScreen) {
     Boot("English", true, DataDir().File("missing.pak"));
@@ -139,6 +143,29 @@ TEST_F(StartUpChainTest, PackageModeWithoutAPackWaitsOnTheSplashScreen) {
     EXPECT_TRUE(In<ZIDI::ProcedureInitResources>());
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Can not initialize resources"));
     EXPECT_TRUE(ZIDI::SplashView::instance()->IsSimulating());
+}
+
+TEST_F(StartUpChainTest, PreloadIgnoresOthersLoadsAndStopsOnAMissingTable) {
+    ::Test::TempDir content;
+    std::filesystem::copy(ZIDI_TEST_CONTENT_DIR, content.Path(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove(content.Path() / "Assets/GameMain/DataTables/Sound.txt");
+    Boot("English", false, {}, content.Path().string());
+    ASSERT_TRUE(RunUntil([&] { return In<ZIDI::ProcedurePreload>(); }));
+
+    // A success that another requester's load reports changes no flag.
+    const std::string config = "Assets/GameMain/Configs/DefaultConfig.txt";
+    int stranger = 0;
+    ZIDI::GameEntry::Event()->FireNow(nullptr, Framework::LoadConfigSuccessEventArgs(config, 0, &stranger));
+    const auto* preload = dynamic_cast<ZIDI::ProcedurePreload*>(Current());
+    EXPECT_FALSE(preload->LoadedFlags().at(config));
+    EXPECT_EQ(preload->LoadedFlags().size(), 12u);
+
+    RunSeconds(2);
+    EXPECT_TRUE(In<ZIDI::ProcedurePreload>());
+    EXPECT_TRUE(preload->LoadedFlags().at(config));
+    const std::string sound = "Assets/GameMain/DataTables/Sound.txt";
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error,
+                             "Can not load data table '" + sound + "' from '" + sound + "' with error message"));
 }
 
 }  // namespace

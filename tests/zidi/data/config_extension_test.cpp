@@ -1,12 +1,13 @@
+#include "support/TestWorld.h"
+
+#include "engine/scene/GameObject.h"
+#include "framework/config/ConfigComponent.h"
+#include "zidi/data/ConfigExtension.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/scene/GameObject.h"
-#include "framework/config/ConfigComponent.h"
-#include "support/TestWorld.h"
-#include "zidi/data/ConfigExtension.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ namespace Ext = ZIDI::ConfigExtension;
 
 class ConfigExtensionTest : public ::Test::WorldFixture {
 protected:
-    ConfigExtensionTest() : config(Engine::GameObject::Create("Config").AddComponent<Framework::ConfigComponent>()) {}
+    ConfigExtensionTest()
+        : config(Engine::GameObject::Create("Config").AddComponent<Framework::ConfigComponent>()) {}
     Framework::ConfigComponent& config;
 };
 
@@ -44,10 +46,14 @@ TEST_F(ConfigExtensionTest, WrongColumnCountOrDuplicateNameFailsTheRead) {
         std::size_t kept;
     };
     const std::vector<Case> cases = {
-        {"\tA\t\t1\n\tB\t\n\tC\t\t3\n", "Can not parse config line string '\tB\t' which column count is invalid.", 1},
-        {"\tA\t\t1\t5\n", "Can not parse config line string '\tA\t\t1\t5' which column count is invalid.", 0},
-        {"\tA\t\t1\n\tA\t\t2\n", "Can not add config with config name 'A' which may be invalid or duplicate.", 1},
-        {"\t\t\t1\n", "Can not add config with config name '' which may be invalid or duplicate.", 0},
+        {"\tA\t\t1\n\tB\t\n\tC\t\t3\n",
+         "Can not parse config line string '\tB\t' which column count is invalid.", 1},
+        {"\tA\t\t1\t5\n",
+         "Can not parse config line string '\tA\t\t1\t5' which column count is invalid.", 0},
+        {"\tA\t\t1\n\tA\t\t2\n",
+         "Can not add config with config name 'A' which may be invalid or duplicate.", 1},
+        {"\t\t\t1\n", "Can not add config with config name '' which may be invalid or duplicate.",
+         0},
     };
     for (const Case& c : cases) {
         config.RemoveAllConfigs();
@@ -66,7 +72,8 @@ TEST_F(ConfigExtensionTest, ArraysSplitAtCommas) {
     EXPECT_EQ(*parts, (std::vector<std::string>{"a", "b", "", "d"}));
     EXPECT_EQ(Ext::GetIntArray(config, "Ints"), (std::vector<int>{1, -2, 3}));
     EXPECT_EQ(Ext::GetIntArray(config, "Four"), std::nullopt);
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Can not parse config 'Four' part 'a' as an int."));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Warning, "Can not parse config 'Four' part 'a' as an int."));
     EXPECT_EQ(Ext::GetStringArray(config, "Missing"), std::nullopt);
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Config name 'Missing' is not exist."));
 }

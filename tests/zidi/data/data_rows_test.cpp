@@ -1,12 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "support/TestWorld.h"
 
 #include "framework/data_table/BinaryReader.h"
 #include "framework/data_table/DataTable.h"
 #include "framework/data_table/DataTableReader.h"
-#include "support/TestWorld.h"
 #include "zidi/data/BinaryReaderExtension.h"
 #include "zidi/data/DRLevel.h"
 #include "zidi/data/DRNpc.h"
@@ -17,6 +13,11 @@
 #include "zidi/data/DRUISound.h"
 #include "zidi/data/DataTableBytes.h"
 #include "zidi/data/DataTableExtension.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -62,14 +63,34 @@ TEST(DataRowTextTest, MalformedOrMissingValuesRaise) {
         std::function<void()> parse;
     };
     const std::vector<Case> cases = {
-        {"bool written 0", [] { ZIDI::DRUIForm r; r.ParseDataRow(std::string_view("\t100\t\tA\tB\t0\tTrue"), {}); }},
+        {"bool written 0",
+         [] {
+             ZIDI::DRUIForm r;
+             r.ParseDataRow(std::string_view("\t100\t\tA\tB\t0\tTrue"), {});
+         }},
         {"player without MotorSpeed",
-         [] { ZIDI::DRPlayer r; r.ParseDataRow(std::string_view("\t1000\t\t1\t1\t0\t50\t75"), {}); }},
-        {"id not a number", [] { ZIDI::DRLevel r; r.ParseDataRow(std::string_view("\tx\t\t1"), {}); }},
-        {"float with comma", [] { ZIDI::DRNpc r; r.ParseDataRow(std::string_view("\t1\t\t1\t10\t0,5"), {}); }},
-        {"no columns", [] { ZIDI::DRLevel r; r.ParseDataRow(std::string_view(" "), {}); }},
+         [] {
+             ZIDI::DRPlayer r;
+             r.ParseDataRow(std::string_view("\t1000\t\t1\t1\t0\t50\t75"), {});
+         }},
+        {"id not a number",
+         [] {
+             ZIDI::DRLevel r;
+             r.ParseDataRow(std::string_view("\tx\t\t1"), {});
+         }},
+        {"float with comma",
+         [] {
+             ZIDI::DRNpc r;
+             r.ParseDataRow(std::string_view("\t1\t\t1\t10\t0,5"), {});
+         }},
+        {"no columns",
+         [] {
+             ZIDI::DRLevel r;
+             r.ParseDataRow(std::string_view(" "), {});
+         }},
     };
-    for (const Case& c : cases) EXPECT_THROW(c.parse(), DataFormatError) << c.what;
+    for (const Case& c : cases)
+        EXPECT_THROW(c.parse(), DataFormatError) << c.what;
 }
 
 TEST(DataRowTextTest, TableReadFailsOnABadRowAndKeepsTheRowsBefore) {
@@ -78,12 +99,14 @@ TEST(DataRowTextTest, TableReadFailsOnABadRowAndKeepsTheRowsBefore) {
     EXPECT_FALSE(Framework::DataTableReader::ParseText(
         table, "#\tId\n\t1000\t\t1\t1\t0\t50\t75\t65\n\t1001\t\t1\t2\t0\t50\t75\n", {}));
     EXPECT_EQ(table.Count(), 1u);
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Can not parse data table string with exception"));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Warning, "Can not parse data table string with exception"));
 }
 
 TEST(DataRowBytesTest, NpcRowHasItsWireForm) {
     std::string bytes;
-    ASSERT_TRUE(ZIDI::DataTableBytes::ConvertTextToBytes("Npc", "\t3\tcomment\t1\t10\t0.5\n", bytes));
+    ASSERT_TRUE(
+        ZIDI::DataTableBytes::ConvertTextToBytes("Npc", "\t3\tcomment\t1\t10\t0.5\n", bytes));
     // The row's length, then Id, type and money as 7-bit ints and the speed as a float.
     EXPECT_EQ(bytes, std::string("\x07\x03\x01\x0A\x00\x00\x00\x3F", 8));
     Framework::DataTable<ZIDI::DRNpc> table;
@@ -97,7 +120,11 @@ TEST(DataRowBytesTest, NpcRowHasItsWireForm) {
 
 TEST(DataRowBytesTest, ShortRowBytesRaise) {
     ZIDI::DRSound sound;
-    const std::string bytes("\x91\x4E\x03" "abc" "\x05", 7);  // stops before Loop
+    const std::string bytes(
+        "\x91\x4E\x03"
+        "abc"
+        "\x05",
+        7);  // stops before Loop
     EXPECT_THROW(sound.ParseDataRow(Framework::AsBytes(bytes), {}), DataFormatError);
 }
 
@@ -107,7 +134,8 @@ TEST(DataRowBytesTest, ConvertRefusesUnknownTablesAndBrokenText) {
     std::string error;
     EXPECT_FALSE(ZIDI::DataTableBytes::ConvertTextToBytes("Weather", "\t1\t\tx\n", bytes, &error));
     EXPECT_EQ(error, "Can not get data row type with class name 'ZIDI.DRWeather'.");
-    EXPECT_FALSE(ZIDI::DataTableBytes::ConvertTextToBytes("UISound", "\t1\t\tclick\tloud\t1\n", bytes, &error));
+    EXPECT_FALSE(ZIDI::DataTableBytes::ConvertTextToBytes("UISound", "\t1\t\tclick\tloud\t1\n",
+                                                          bytes, &error));
     EXPECT_EQ(error, "Can not parse data table 'UISound'.");
 }
 
@@ -129,9 +157,11 @@ TEST(CompositeValueTest, TextFormsParseAndRejectTooFewComponents) {
 TEST(CompositeValueTest, ByteFormsReadInOrder) {
     Framework::BinaryWriter w;
     w.WriteBytes(std::string("\x01\x02\x03\x04", 4));
-    for (const float f : {1.f, 2.f, 3.f, 4.f}) w.WriteSingle(f);
+    for (const float f : {1.f, 2.f, 3.f, 4.f})
+        w.WriteSingle(f);
     w.WriteInt64(630822816000000000);
-    for (const float f : {5.f, 6.f, 7.f}) w.WriteSingle(f);
+    for (const float f : {5.f, 6.f, 7.f})
+        w.WriteSingle(f);
     Framework::BinaryReader r(Framework::AsBytes(w.Bytes()));
     EXPECT_EQ(ZIDI::BinaryReaderExtension::ReadColor32(r), (Engine::Color32{1, 2, 3, 4}));
     EXPECT_EQ(ZIDI::BinaryReaderExtension::ReadRect(r), (Engine::Rect{1, 2, 3, 4}));

@@ -1,18 +1,19 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "support/TestWorld.h"
 
 #include "engine/scene/GameObject.h"
 #include "framework/data_table/DataTableComponent.h"
 #include "framework/event/EventComponent.h"
 #include "framework/resource/ResourceComponent.h"
-#include "support/TestWorld.h"
 #include "zidi/data/DRLevel.h"
 #include "zidi/data/DRNpc.h"
 #include "zidi/data/DRPlayer.h"
 #include "zidi/data/DRSceneTheme.h"
 #include "zidi/data/DataTableExtension.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,11 +29,14 @@ protected:
         store = &root.AddComponent<Framework::DataTableComponent>();
         events->Subscribe(Framework::LoadDataTableSuccessEventArgs::EventId,
                           [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                              const auto& s = static_cast<const Framework::LoadDataTableSuccessEventArgs&>(e);
-                              if (Framework::IsUserData(s.GetUserData(), this)) loaded.push_back(s.DataTableAssetName());
+                              const auto& s =
+                                  static_cast<const Framework::LoadDataTableSuccessEventArgs&>(e);
+                              if (Framework::IsUserData(s.GetUserData(), this))
+                                  loaded.push_back(s.DataTableAssetName());
                           });
-        events->Subscribe(Framework::LoadDataTableFailureEventArgs::EventId,
-                          [this](Framework::EventSender, const Framework::GameEventArgs&) { ++failures; });
+        events->Subscribe(
+            Framework::LoadDataTableFailureEventArgs::EventId,
+            [this](Framework::EventSender, const Framework::GameEventArgs&) { ++failures; });
     }
 
     void Load(std::string_view tableName, std::string_view assetName, std::string_view text) {
@@ -82,7 +86,8 @@ TEST_F(DataTableExtensionTest, InvalidNamesAreRefusedWithNoTableAndNoEvent) {
 
 TEST_F(DataTableExtensionTest, LookupsFindTheFirstMatchingRowInReadOrder) {
     Load("Npc", "Assets/Npc.txt", "\t9\t\t1\t10\t0.5\n\t2\t\t1\t99\t0\n\t3\t\t101\t20\t1\n");
-    Load("SceneTheme", "Assets/Theme.txt", "\t5\t\t3\t#112233\t#445566\t0.01\n\t1\t\t3\t#000000\t#000000\t0\n");
+    Load("SceneTheme", "Assets/Theme.txt",
+         "\t5\t\t3\t#112233\t#445566\t0.01\n\t1\t\t3\t#000000\t#000000\t0\n");
     Load("Level", "Assets/Level.txt", "\t0\t\t1\n\t1\t\t\"2\"\n");
     Load("Player", "Assets/Player.txt", "\t1000\t\t1\t1\t0\t50\t75\t65\n");
     RunFrames(3);

@@ -1,8 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <set>
-#include <string>
-#include <vector>
+#include "support/TestWorld.h"
 
 #include "engine/scene/GameObject.h"
 #include "framework/config/ConfigComponent.h"
@@ -12,7 +8,6 @@
 #include "framework/event/EventComponent.h"
 #include "framework/localization/LocalizationComponent.h"
 #include "framework/resource/ResourceComponent.h"
-#include "support/TestWorld.h"
 #include "zidi/core/AssetUtility.h"
 #include "zidi/data/DREntity.h"
 #include "zidi/data/DRLevel.h"
@@ -28,9 +23,15 @@
 #include "zidi/data/DataTableBytes.h"
 #include "zidi/data/DataTableExtension.h"
 
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
 namespace {
 
-const std::vector<std::string> kTableNames = {"Entity", "Level",  "Music",  "Npc",    "Player",
+const std::vector<std::string> kTableNames = {"Entity",     "Level", "Music",  "Npc",    "Player",
                                               "SceneTheme", "Sound", "UIForm", "UISound"};
 
 // The stores over the shipped content folder, with the game's parsers
@@ -56,15 +57,17 @@ protected:
 
     template <class Event>
     void Record(std::string what) {
-        events->Subscribe(Event::EventId, [this, what](Framework::EventSender, const Framework::GameEventArgs&) {
-            outcomes.push_back(what);
-        });
+        events->Subscribe(Event::EventId,
+                          [this, what](Framework::EventSender, const Framework::GameEventArgs&) {
+                              outcomes.push_back(what);
+                          });
     }
 
     std::vector<std::string> Warnings() const {
         std::vector<std::string> lines;
         for (const auto& line : log.Lines()) {
-            if (line.level >= Engine::LogLevel::Warning) lines.push_back(line.text);
+            if (line.level >= Engine::LogLevel::Warning)
+                lines.push_back(line.text);
         }
         return lines;
     }
@@ -72,7 +75,8 @@ protected:
     template <class Row>
     std::set<int> Ids() const {
         std::set<int> ids;
-        for (const Row* row : tables->GetDataTable<Row>()->GetAllDataRows()) ids.insert(row->Id());
+        for (const Row* row : tables->GetDataTable<Row>()->GetAllDataRows())
+            ids.insert(row->Id());
         return ids;
     }
 
@@ -86,7 +90,8 @@ protected:
 
 TEST_F(ShippedContentTest, EveryTableLoadsWithTheRowsTheGameReliesOn) {
     for (const std::string& name : kTableNames) {
-        ZIDI::DataTableExtension::LoadDataTable(*tables, name, ZIDI::AssetUtility::GetDataTableAsset(name, false),
+        ZIDI::DataTableExtension::LoadDataTable(*tables, name,
+                                                ZIDI::AssetUtility::GetDataTableAsset(name, false),
                                                 Framework::UserData(this));
     }
     RunFrames(3);
@@ -118,7 +123,8 @@ TEST_F(ShippedContentTest, EveryTableLoadsWithTheRowsTheGameReliesOn) {
     EXPECT_EQ(Ids<ZIDI::DRUIForm>(), (std::set<int>{100, 101, 102, 103}));
     const std::vector<std::string> formNames = {"HomeForm", "GameForm", "SuccessForm", "FailForm"};
     for (int id = 100; id <= 103; ++id) {
-        EXPECT_EQ(tables->GetDataTable<ZIDI::DRUIForm>()->GetDataRow(id)->AssetName(), formNames[id - 100]);
+        EXPECT_EQ(tables->GetDataTable<ZIDI::DRUIForm>()->GetDataRow(id)->AssetName(),
+                  formNames[id - 100]);
     }
     EXPECT_TRUE(Ids<ZIDI::DRSound>().contains(10001));
     EXPECT_TRUE(Ids<ZIDI::DRSound>().contains(10002));
@@ -128,15 +134,18 @@ TEST_F(ShippedContentTest, EveryTableLoadsWithTheRowsTheGameReliesOn) {
 
 TEST_F(ShippedContentTest, EveryTableSurvivesItsByteForm) {
     for (const std::string& name : kTableNames) {
-        const std::string text = ::Test::ReadFile(std::filesystem::path(ZIDI_TEST_CONTENT_DIR) /
-                                                ZIDI::AssetUtility::GetDataTableAsset(name, false));
+        const std::string text =
+            ::Test::ReadFile(std::filesystem::path(ZIDI_TEST_CONTENT_DIR) /
+                             ZIDI::AssetUtility::GetDataTableAsset(name, false));
         std::string bytes;
         ASSERT_TRUE(ZIDI::DataTableBytes::ConvertTextToBytes(name, text, bytes)) << name;
         const auto* rowType = ZIDI::DataRowTypes::Find("ZIDI.DR" + name);
         const auto fromText = rowType->createDetached();
         const auto fromBytes = rowType->createDetached();
         ASSERT_TRUE(Framework::DataTableReader::ParseText(*fromText, text, {}));
-        ASSERT_TRUE(Framework::DataTableReader::ParseBytes(*fromBytes, Framework::AsBytes(bytes), {})) << name;
+        ASSERT_TRUE(
+            Framework::DataTableReader::ParseBytes(*fromBytes, Framework::AsBytes(bytes), {}))
+            << name;
         EXPECT_EQ(fromBytes->Count(), fromText->Count()) << name;
         // Written again from the rows read back, the bytes are the same.
         Framework::BinaryWriter again;
@@ -146,13 +155,15 @@ TEST_F(ShippedContentTest, EveryTableSurvivesItsByteForm) {
 }
 
 TEST_F(ShippedContentTest, ConfigurationHoldsEveryKeyTheGameReads) {
-    config->ReadData(ZIDI::AssetUtility::GetConfigAsset("DefaultConfig", false), 0, Framework::UserData(this));
+    config->ReadData(ZIDI::AssetUtility::GetConfigAsset("DefaultConfig", false), 0,
+                     Framework::UserData(this));
     RunFrames(3);
     EXPECT_EQ(outcomes, std::vector<std::string>{"config ok"});
-    const std::vector<std::string> floats = {"Player.MaxAddSpeed", "Player.SubSpeed", "AddSpeed.Accelerate",
-                                             "AddSpeed.Road",      "Npc.FollowDis",   "Npc.SwoopDealy",
-                                             "Npc.FireDis",        "Npc.SwoopDis"};
-    for (const std::string& key : floats) EXPECT_GT(config->GetFloat(key), 0.f) << key;
+    const std::vector<std::string> floats = {
+        "Player.MaxAddSpeed", "Player.SubSpeed", "AddSpeed.Accelerate", "AddSpeed.Road",
+        "Npc.FollowDis",      "Npc.SwoopDealy",  "Npc.FireDis",         "Npc.SwoopDis"};
+    for (const std::string& key : floats)
+        EXPECT_GT(config->GetFloat(key), 0.f) << key;
     EXPECT_GT(config->GetInt("Player.MaxFollowNum"), 0);
     const std::string skin = config->GetString("Skin.CurType");
     EXPECT_TRUE(skin == "2" || skin == "3") << skin;
@@ -160,13 +171,14 @@ TEST_F(ShippedContentTest, ConfigurationHoldsEveryKeyTheGameReads) {
     EXPECT_EQ(Warnings(), std::vector<std::string>{});
 }
 
-class ShippedDictionaryTest : public ShippedContentTest, public ::testing::WithParamInterface<Framework::Language> {};
+class ShippedDictionaryTest : public ShippedContentTest,
+                              public ::testing::WithParamInterface<Framework::Language> {};
 
 TEST_P(ShippedDictionaryTest, DictionaryLoadsAfterTheBuiltInOneWithEveryScreenKey) {
     localization->SetLanguage(GetParam());
     // The built-in dictionary is read first at launch; the file must not repeat its keys.
-    const std::string builtin =
-        ::Test::ReadFile(std::filesystem::path(ZIDI_TEST_CONTENT_DIR) / "Assets/GameMain/Configs/DefaultDictionary.xml");
+    const std::string builtin = ::Test::ReadFile(std::filesystem::path(ZIDI_TEST_CONTENT_DIR) /
+                                                 "Assets/GameMain/Configs/DefaultDictionary.xml");
     if (!builtin.empty()) {
         ASSERT_TRUE(localization->ParseData(builtin));
     }
@@ -180,13 +192,17 @@ TEST_P(ShippedDictionaryTest, DictionaryLoadsAfterTheBuiltInOneWithEveryScreenKe
         ASSERT_TRUE(localization->HasRawString(key)) << key;
         EXPECT_NE(localization->GetString(key, 12).find("12"), std::string::npos) << key;
     }
-    for (const char* key : {"home_title", "game_tip", "success_title", "success_next", "fail_title", "fail_next"}) {
+    for (const char* key :
+         {"home_title", "game_tip", "success_title", "success_next", "fail_title", "fail_next"}) {
         EXPECT_FALSE(localization->GetRawString(key).empty()) << key;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedDictionaryTest,
-                         ::testing::Values(Framework::Language::English, Framework::Language::ChineseSimplified),
-                         [](const auto& info) { return std::string(Framework::LanguageName(info.param)); });
+                         ::testing::Values(Framework::Language::English,
+                                           Framework::Language::ChineseSimplified),
+                         [](const auto& info) {
+                             return std::string(Framework::LanguageName(info.param));
+                         });
 
 }  // namespace

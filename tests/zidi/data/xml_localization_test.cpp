@@ -1,12 +1,13 @@
+#include "support/TestWorld.h"
+
+#include "engine/scene/GameObject.h"
+#include "framework/localization/LocalizationComponent.h"
+#include "zidi/data/XmlLocalizationHelper.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/scene/GameObject.h"
-#include "framework/localization/LocalizationComponent.h"
-#include "support/TestWorld.h"
-#include "zidi/data/XmlLocalizationHelper.h"
 
 namespace {
 
@@ -15,10 +16,13 @@ using Framework::Language;
 class XmlLocalizationTest : public ::Test::WorldFixture {
 protected:
     XmlLocalizationTest()
-        : localization(Engine::GameObject::Create("L").AddComponent<Framework::LocalizationComponent>()) {
+        : localization(
+              Engine::GameObject::Create("L").AddComponent<Framework::LocalizationComponent>()) {
         localization.SetLanguage(Language::English);
     }
-    bool Parse(std::string_view xml) { return ZIDI::XmlLocalizationHelper::ParseData(localization, xml, {}); }
+    bool Parse(std::string_view xml) {
+        return ZIDI::XmlLocalizationHelper::ParseData(localization, xml, {});
+    }
 
     Framework::LocalizationComponent& localization;
 };
@@ -52,7 +56,8 @@ TEST_F(XmlLocalizationTest, OnlyTheCurrentLanguageIsRead) {
 }
 
 TEST_F(XmlLocalizationTest, DictionaryOfAnotherLanguageOnlyAddsNothing) {
-    EXPECT_TRUE(Parse(R"(<Dictionaries><Dictionary Language="Korean"><String Key="a" Value="b"/></Dictionary></Dictionaries>)"));
+    EXPECT_TRUE(Parse(
+        R"(<Dictionaries><Dictionary Language="Korean"><String Key="a" Value="b"/></Dictionary></Dictionaries>)"));
     EXPECT_EQ(localization.DictionaryCount(), 0u);
 }
 
@@ -63,8 +68,9 @@ TEST_F(XmlLocalizationTest, KeyAlreadyInTheStoreFailsTheParse) {
         <String Key="Loading.progress" Value="again"/>
         <String Key="after" Value="2"/>
       </Dictionary></Dictionaries>)"));
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning,
-                             "Can not add raw string with key 'Loading.progress' which may be invalid or duplicate."));
+    EXPECT_TRUE(log.Contains(
+        Engine::LogLevel::Warning,
+        "Can not add raw string with key 'Loading.progress' which may be invalid or duplicate."));
     EXPECT_EQ(localization.GetRawString("Loading.progress"), "Loading {0}%");
     EXPECT_TRUE(localization.HasRawString("first"));
     EXPECT_FALSE(localization.HasRawString("after"));
@@ -72,18 +78,22 @@ TEST_F(XmlLocalizationTest, KeyAlreadyInTheStoreFailsTheParse) {
     log.Clear();
     EXPECT_FALSE(Parse(R"(<Dictionaries><Dictionary Language="English">
         <String Key="twice" Value="1"/><String Key="twice" Value="2"/></Dictionary></Dictionaries>)"));
-    EXPECT_TRUE(log.Contains("Can not add raw string with key 'twice' which may be invalid or duplicate."));
+    EXPECT_TRUE(
+        log.Contains("Can not add raw string with key 'twice' which may be invalid or duplicate."));
 }
 
 TEST_F(XmlLocalizationTest, MalformedDocumentsFailWithTheExceptionWarning) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"<Dictionaries><Dictionary Language=\"English\">", "Can not parse dictionary data with exception '"},
+        {"<Dictionaries><Dictionary Language=\"English\">",
+         "Can not parse dictionary data with exception '"},
         {"<Strings/>", "Root element 'Dictionaries' is missing."},
         {"<Dictionaries><Dictionary><String Key=\"a\" Value=\"b\"/></Dictionary></Dictionaries>",
          "Element 'Dictionary' has no attribute 'Language'."},
-        {"<Dictionaries><Dictionary Language=\"English\"><String Key=\"a\"/></Dictionary></Dictionaries>",
+        {"<Dictionaries><Dictionary Language=\"English\"><String "
+         "Key=\"a\"/></Dictionary></Dictionaries>",
          "Element 'String' has no attribute 'Value'."},
-        {"<Dictionaries><Dictionary Language=\"English\"><String Key=\"\" Value=\"b\"/></Dictionary></Dictionaries>",
+        {"<Dictionaries><Dictionary Language=\"English\"><String Key=\"\" "
+         "Value=\"b\"/></Dictionary></Dictionaries>",
          "Key is invalid."},
         {"", "Can not parse dictionary data with exception '"},
     };
@@ -91,7 +101,9 @@ TEST_F(XmlLocalizationTest, MalformedDocumentsFailWithTheExceptionWarning) {
         log.Clear();
         EXPECT_FALSE(Parse(xml)) << xml;
         EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, warning)) << xml;
-        EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Can not parse dictionary data with exception")) << xml;
+        EXPECT_TRUE(
+            log.Contains(Engine::LogLevel::Warning, "Can not parse dictionary data with exception"))
+            << xml;
     }
     EXPECT_EQ(localization.DictionaryCount(), 0u);
 }

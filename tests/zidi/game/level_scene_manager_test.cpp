@@ -1,15 +1,16 @@
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "support/TestWorld.h"
 
 #include "engine/scene/GameObject.h"
 #include "framework/event/EventComponent.h"
 #include "framework/resource/ResourceComponent.h"
 #include "framework/scene/SceneComponent.h"
-#include "support/TestWorld.h"
 #include "zidi/core/GameEntry.h"
 #include "zidi/game/LevelSceneManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,14 +38,19 @@ protected:
         manager->OnLevelSceneLoad.Add([this](const std::string& n, const Framework::UserData& u) {
             journal.push_back("load:" + n + ":" + Text(u));
         });
-        manager->OnLevelScenePreload.Add([this](const std::string& n, const Framework::UserData& u) {
-            journal.push_back("preload:" + n + ":" + Text(u));
+        manager->OnLevelScenePreload.Add(
+            [this](const std::string& n, const Framework::UserData& u) {
+                journal.push_back("preload:" + n + ":" + Text(u));
+            });
+        manager->OnLevelSceneUnLoad.Add([this](const std::string& n, const Framework::UserData&) {
+            journal.push_back("unload:" + n);
         });
-        manager->OnLevelSceneUnLoad.Add(
-            [this](const std::string& n, const Framework::UserData&) { journal.push_back("unload:" + n); });
-        manager->OnLevelSceneLoadUpdate.Add([this](const std::string& n, const Framework::UserData& u, float) {
-            journal.push_back(std::string("progress:") + n + (std::any_cast<std::shared_ptr<ZIDI::LevelSceneInfo>>(&u) ? ":slot" : ""));
-        });
+        manager->OnLevelSceneLoadUpdate.Add(
+            [this](const std::string& n, const Framework::UserData& u, float) {
+                journal.push_back(
+                    std::string("progress:") + n +
+                    (std::any_cast<std::shared_ptr<ZIDI::LevelSceneInfo>>(&u) ? ":slot" : ""));
+            });
     }
     ~LevelSceneManagerTest() override { ZIDI::GameEntry::Clear(); }
 
@@ -63,7 +69,8 @@ TEST_F(LevelSceneManagerTest, LoadDuringAnUnloadWaitsForIt) {
     manager->Load("B.scene");
     EXPECT_EQ(manager->PlayScene().State, LevelSceneState::WaitingForUnload);
     RunFrames(4);
-    EXPECT_EQ(journal, (std::vector<std::string>{"unload:A.scene", "progress:B.scene:slot", "load:B.scene:none"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"unload:A.scene", "progress:B.scene:slot",
+                                                 "load:B.scene:none"}));
     EXPECT_FALSE(scenes->SceneIsLoaded("A.scene"));
     EXPECT_TRUE(scenes->SceneIsLoaded("B.scene"));
 }
@@ -71,7 +78,8 @@ TEST_F(LevelSceneManagerTest, LoadDuringAnUnloadWaitsForIt) {
 TEST_F(LevelSceneManagerTest, APreloadedSceneIsHandedOverWithoutASecondLoad) {
     manager->Prelaod("B.scene", std::string("p"));
     RunFrames(3);
-    EXPECT_EQ(journal, (std::vector<std::string>{"preload:B.scene:p"})) << "no progress for preloads";
+    EXPECT_EQ(journal, (std::vector<std::string>{"preload:B.scene:p"}))
+        << "no progress for preloads";
     manager->Load("B.scene", std::string("u"));
     EXPECT_EQ(journal.back(), "load:B.scene:u");
     RunFrames(3);
