@@ -9,6 +9,7 @@
 #include "zidi/game/Game.h"
 #include "zidi/game/LevelSceneManager.h"
 #include "zidi/services/Register.h"
+#include "zidi/ui/UGuiForm.h"
 
 namespace ZIDI {
 
@@ -20,6 +21,7 @@ void RegisterGameComponents() {
     Register<BuiltinDataComponent>("BuiltinDataComponent");
     Register<Game>("Game");
     Register<LevelSceneManager>("LevelSceneManager");
+    Register<UGuiGroupHelper>("UGuiGroupHelper");
     RegisterCoreServiceComponents();
     RegisterProcedures();
 }

@@ -2,6 +2,11 @@
 
 #include "framework/config/ConfigComponent.h"
 #include "framework/core/Log.h"
+#include "framework/entity/EntityComponent.h"
+#include "framework/entity/EntityEvents.h"
+#include "framework/sound/SoundComponent.h"
+#include "framework/ui/UIComponent.h"
+#include "zidi/entities/PlayerRootEntity.h"
 #include "zidi/core/AssetUtility.h"
 #include "zidi/core/GameEntry.h"
 #include "zidi/core/GameSetting.h"
