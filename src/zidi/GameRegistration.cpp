@@ -9,6 +9,8 @@
 #include "zidi/game/Game.h"
 #include "zidi/game/LevelSceneManager.h"
 #include "zidi/services/Register.h"
+#include "zidi/ui/CommonButton.h"
+#include "zidi/ui/Forms.h"
 #include "zidi/ui/UGuiForm.h"
 
 namespace ZIDI {
@@ -22,6 +24,10 @@ void RegisterGameComponents() {
     Register<Game>("Game");
     Register<LevelSceneManager>("LevelSceneManager");
     Register<UGuiGroupHelper>("UGuiGroupHelper");
+    Register<CommonButton>("CommonButton");
+    Register<HomeForm>("HomeForm");
+    Register<SuccessForm>("SuccessForm");
+    Register<FailForm>("FailForm");
     RegisterCoreServiceComponents();
     RegisterProcedures();
 }

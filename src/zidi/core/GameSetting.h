@@ -6,6 +6,7 @@
 // its own that the game settings name.
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "engine/scene/Behaviour.h"
 
 #include <memory>
@@ -70,7 +71,8 @@ struct GameSettingSo {
 class GameSetting final : public Engine::Behaviour {
 public:
     ~GameSetting() override;
-    static GameSetting* Instance() { return s_Instance; }
+    // None once the start-up scene's component is gone.
+    static GameSetting* Instance() { return s_Instance.Get(); }
 
     void ReadFields(const Engine::DocumentNode& fields) override;
     void OnCreate() override;
@@ -91,7 +93,7 @@ public:
     static CameraView LoadCameraViewAsset(const std::string& assetName);
 
 private:
-    static inline GameSetting* s_Instance = nullptr;
+    static inline Engine::Ref<GameSetting> s_Instance;
     std::shared_ptr<GameSettingSo> m_Setting = std::make_shared<GameSettingSo>();
 };
 

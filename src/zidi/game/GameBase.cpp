@@ -6,7 +6,9 @@
 #include "framework/entity/EntityEvents.h"
 #include "framework/sound/SoundComponent.h"
 #include "framework/ui/UIComponent.h"
+#include "zidi/entities/EntityExtension.h"
 #include "zidi/entities/PlayerRootEntity.h"
+#include "zidi/ui/UIExtension.h"
 #include "zidi/core/AssetUtility.h"
 #include "zidi/core/GameEntry.h"
 #include "zidi/core/GameSetting.h"
@@ -66,23 +68,26 @@ void LevelGame::RemoveEvent() {
     loadToken_ = 0;
 }
 
-void LevelGame::LoadLevelScene() {
-    UserComponent* user = GameEntry::User();
-    curLevelId = user ? user->GetCurLogicLevelId() : 0;
+std::string LevelGame::LevelSceneNameFor(int logicLevelId) {
     const auto* tables = GameEntry::DataTable();
-    curLevelName =
-        tables ? DataTableExtension::GetLevelAssetNameById(*tables, curLevelId) : std::string();
+    std::string name = tables ? DataTableExtension::GetLevelAssetNameById(*tables, logicLevelId) : std::string();
     if (EffectiveSkinType() != Zandor::ZDGameAnalytics::SkinA) {
         // Skin type B plays the scenes numbered from 1001 on.
         int number = 0;
         try {
-            number = std::stoi(curLevelName);
+            number = std::stoi(name);
         } catch (const std::exception&) {
-            Framework::Log::Warning("Level asset name '{0}' is not a number.", curLevelName);
+            Framework::Log::Warning("Level asset name '{0}' is not a number.", name);
         }
-        curLevelName = std::to_string(number + 1000);
+        name = std::to_string(number + 1000);
     }
-    curLevelName = "Level" + curLevelName;
+    return "Level" + name;
+}
+
+void LevelGame::LoadLevelScene() {
+    UserComponent* user = GameEntry::User();
+    curLevelId = user ? user->GetCurLogicLevelId() : 0;
+    curLevelName = LevelSceneNameFor(curLevelId);
     LevelSceneManager::Instance().Load(AssetUtility::GetLevelSceneAsset(curLevelName));
     Game::Instance().State = GameState::Loading;
 }
@@ -90,17 +95,34 @@ void LevelGame::LoadLevelScene() {
 void LevelGame::LevelSceneManager_OnLevelSceneLoad(const std::string& /*sceneAseetName*/,
                                                    const Framework::UserData& /*userData*/) {
     UserComponent* user = GameEntry::User();
+    bool openBankView = false;
     if (GameSetting* setting = GameSetting::Instance()) {
-        setting->Setting()->OpenBankView = user && user->GetUILevelId() == 1;
+        setting->Setting()->OpenBankView = openBankView = user && user->GetUILevelId() == 1;
+    }
+    Framework::UIComponent* ui = GameEntry::UI();
+    if (!openBankView && ui) {
+        UIExtension::OpenUIForm(*ui, UIFormId::GameForm);
+        UIExtension::OpenUIForm(*ui, UIFormId::HomeForm);
     }
     Game::Instance().State = GameState::Loaded;
+    const int playerId = EffectiveSkinType() == Zandor::ZDGameAnalytics::SkinA ? 1000 : 1001;
+    if (Framework::EntityComponent* entities = GameEntry::Entity()) {
+        if (auto data = EntityDataHelper::GetPlayerRootData(playerId)) {
+            EntityExtension::ShowEntity<PlayerRootEntity>(*entities, "Default", 90, std::move(data));
+        }
+    }
 }
 
 void LevelGame::OnStart() {
     Game::Instance().State = GameState::Started;
 }
 
-void LevelGame::OnFinish(GameFinish) {}
+void LevelGame::OnFinish(GameFinish gameFinish) {
+    Framework::UIComponent* ui = GameEntry::UI();
+    if (!ui) return;
+    if (gameFinish == GameFinish::Fail) UIExtension::OpenUIForm(*ui, UIFormId::FailForm);
+    if (gameFinish == GameFinish::Success) UIExtension::OpenUIForm(*ui, UIFormId::SuccessForm);
+}
 
 void LevelGame::OnShutdown() {
     GameBase::OnShutdown();

@@ -52,6 +52,8 @@ public:
     // The skin type this level plays: the forced one of the hidden switch, else
     // the A/B answer.
     static std::string EffectiveSkinType();
+    // The scene name ("Level3", "Level1003" for skin type B) of a logic level.
+    static std::string LevelSceneNameFor(int logicLevelId);
 
 private:
     void AddEvent();

@@ -93,6 +93,9 @@ void UserComponent::Save(bool msg) {
         return;
     }
     setting->SetString(Constant::Setting::UserData, GameJsonHelper::ToJson(Data()));
+    // Progress is written to the device at once: a phone may end the process
+    // at any time without a clean shutdown.
+    setting->Save();
     if (msg)
         SendChangedEvent();
 }
