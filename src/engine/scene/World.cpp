@@ -40,6 +40,12 @@ World::~World() {
     sequences_->StopAll();
     scenes_->UnloadAll();
     sequences_->StopAll();
+    // Systems may hold handles into the scenes, which are gone now; they go
+    // in the reverse order of their making.
+    while (!ownedSystems_.empty()) {
+        RemoveSystem(*ownedSystems_.back().second);
+        ownedSystems_.pop_back();
+    }
     scenes_.reset();
     sequences_.reset();
     g_world = nullptr;
@@ -193,6 +199,7 @@ void World::RunFrame(float deltaSeconds, float realSeconds) {
     ForEachLiveBehaviour([](Behaviour& b) {
         if (b.started_) b.OnFrameUpdate();
     });
+    for (WorldSystem* s : systems_) s->FrameUpdate(time_.deltaTime);
     sequences_->ResumeUpdatePhase();
     ForEachLiveBehaviour([](Behaviour& b) {
         if (b.started_) b.OnAfterFrame();

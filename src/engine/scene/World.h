@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Time.h"
@@ -26,6 +28,8 @@ public:
     virtual ~WorldSystem() = default;
     virtual void BeginFrame() {}
     virtual void PhysicsStep(float /*fixedDelta*/) {}
+    // After the every-frame hooks, before the sequences waiting on time.
+    virtual void FrameUpdate(float /*deltaSeconds*/) {}
     virtual void Render() {}
     virtual void EndFrame() {}
 };
@@ -48,6 +52,24 @@ public:
     // Systems are not owned; they must outlive their registration.
     void AddSystem(WorldSystem& system);
     void RemoveSystem(WorldSystem& system);
+    // The world's own system of type T, made (and added) on first use; it
+    // lives as long as the world and goes before the scenes do.
+    template <class T, class... Args>
+    T& GetOrAddSystem(Args&&... args) {
+        if (T* existing = FindSystem<T>()) return *existing;
+        auto system = std::make_unique<T>(std::forward<Args>(args)...);
+        T& added = *system;
+        ownedSystems_.emplace_back(typeid(T), std::move(system));
+        AddSystem(added);
+        return added;
+    }
+    template <class T>
+    T* FindSystem() const {
+        for (const auto& [type, system] : ownedSystems_) {
+            if (type == typeid(T)) return static_cast<T*>(system.get());
+        }
+        return nullptr;
+    }
 
     // One frame of `deltaSeconds` game seconds (scaled by the time scale), in
     // the order: input, physics steps, first-frame and every-frame hooks,
@@ -94,6 +116,7 @@ private:
     std::unique_ptr<SequenceScheduler> sequences_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<WorldSystem*> systems_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> ownedSystems_;
     std::vector<Behaviour*> behaviours_;
     std::vector<ObjectId> pendingDestroy_;
     std::vector<std::function<void()>> endOfFrameActions_;

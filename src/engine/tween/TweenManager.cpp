@@ -1,0 +1,272 @@
+#include "engine/tween/TweenManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/tween/tween_local.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+TweenManager* TweenManager::ForCurrentWorld() {
+    World* world = World::Instance();
+    if (world == nullptr)
+        return nullptr;
+    // The world owns its manager, so a later world never meets the tweens of
+    // an earlier one.
+    return &world->GetOrAddSystem<TweenManager>(Passkey{}, *world);
+}
+
+TweenManager* TweenManager::Current() {
+    World* world = World::Instance();
+    return world != nullptr ? world->FindSystem<TweenManager>() : nullptr;
+}
+
+TweenManager::TweenManager(Passkey, World& world) : world_(world) {
+    world_.AddSystem(*this);
+}
+
+TweenManager::~TweenManager() {
+    world_.RemoveSystem(*this);
+}
+
+void TweenManager::FrameUpdate(float deltaSeconds) {
+    // Right after the every-frame hooks, so tweens made there advance in the
+    // same frame.
+    Advance(UpdateType::Frame, deltaSeconds);
+}
+
+void TweenManager::PhysicsStep(float fixedDelta) {
+    Advance(UpdateType::Physics, fixedDelta);
+}
+
+void TweenManager::Advance(UpdateType type, float deltaSeconds) {
+    if (busy_ > 0 || draining_)
+        return;  // a callback driving the world from inside an advance
+    BeginBusy();
+    // Tweens made while this runs wait for the next advance.
+    scratch_ = topLevel_;
+    for (const TweenId id : scratch_) {
+        TweenNode* node = Find(id);
+        if (node == nullptr || !node->parent.IsNone() || node->updateType != type || node->paused)
+            continue;
+        if (node->TargetGone()) {
+            MarkKilled(*node);
+            continue;
+        }
+        node->elapsed += deltaSeconds;
+        const double position = node->elapsed - node->delay;
+        if (position < -kTimelineSlack)
+            continue;
+        node->GotoPosition(*this, position);
+        if (node->completed)
+            MarkKilled(*node);
+    }
+    EndBusy();
+}
+
+std::size_t TweenManager::ActiveCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(topLevel_.begin(), topLevel_.end(), [&](TweenId id) {
+            const TweenNode* node = Find(id);
+            return node != nullptr && node->parent.IsNone();
+        }));
+}
+
+TweenId TweenManager::Add(std::unique_ptr<TweenNode> node) {
+    std::uint32_t index = 0;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[index];
+    const TweenId id{index, slot.generation};
+    node->self = id;
+    slot.node = std::move(node);
+    topLevel_.push_back(id);
+    return id;
+}
+
+TweenNode* TweenManager::Find(TweenId id) const {
+    if (id.IsNone() || id.index >= slots_.size())
+        return nullptr;
+    const Slot& slot = slots_[id.index];
+    if (slot.generation != id.generation || !slot.node || slot.node->killed)
+        return nullptr;
+    return slot.node.get();
+}
+
+void TweenManager::MarkKilled(TweenNode& node) {
+    if (node.killed)
+        return;
+    node.killed = true;
+    needsSweep_ = true;
+    if (const auto* sequence = dynamic_cast<const SequenceNode*>(&node)) {
+        for (const SequenceItem& item : sequence->Items()) {
+            if (TweenNode* child = Find(item.tween))
+                MarkKilled(*child);
+        }
+    }
+    if (busy_ == 0 && !draining_)
+        Sweep();
+}
+
+void TweenManager::Kill(TweenId id, bool complete) {
+    TweenNode* node = Find(id);
+    if (node == nullptr)
+        return;
+    if (!node->parent.IsNone()) {
+        Log::Warning("A tween inside a sequence is killed with its sequence, not on its own.");
+        return;
+    }
+    if (!complete) {
+        MarkKilled(*node);
+        return;
+    }
+    if (busy_ > 0 || draining_) {
+        deferred_.push_back({id, true});
+        return;
+    }
+    CompleteNow(*node, true);
+}
+
+void TweenManager::Complete(TweenId id) {
+    TweenNode* node = Find(id);
+    if (node == nullptr)
+        return;
+    if (!node->parent.IsNone()) {
+        Log::Warning("A tween inside a sequence completes with its sequence, not on its own.");
+        return;
+    }
+    if (busy_ > 0 || draining_) {
+        // Jumping to the end from inside the tweens' own advance would play
+        // the same timeline twice over; it waits until the advance is done.
+        deferred_.push_back({id, false});
+        return;
+    }
+    CompleteNow(*node, false);
+}
+
+void TweenManager::CompleteNow(TweenNode& node, bool kill) {
+    BeginBusy();
+    if (node.TargetGone()) {
+        MarkKilled(node);
+    } else {
+        double end = node.TotalDuration();
+        if (node.LoopsForever()) {
+            const double d = node.LoopDuration();
+            const double at = std::max(node.position, 0.0);
+            end = d > 0 ? (std::floor(at / d) + 1) * d : 0;
+        }
+        node.GotoPosition(*this, end);
+        if (!node.killed && !node.completed) {
+            // Looping for ever: this loop's end stands for the end.
+            node.completed = true;
+            if (node.onComplete) {
+                const auto callback = node.onComplete;
+                callback();
+            }
+        }
+        // Completed tweens go, as they would at the end of their own time.
+        if (kill || node.completed)
+            MarkKilled(node);
+    }
+    EndBusy();
+}
+
+void TweenManager::EndBusy() {
+    if (--busy_ > 0 || draining_)
+        return;
+    draining_ = true;
+    while (!deferred_.empty()) {
+        const DeferredComplete next = deferred_.front();
+        deferred_.erase(deferred_.begin());
+        if (TweenNode* node = Find(next.id))
+            CompleteNow(*node, next.kill);
+    }
+    draining_ = false;
+    Sweep();
+}
+
+std::size_t TweenManager::KillTargets(const Object& target, bool complete) {
+    const ObjectId id = target.Id();
+    std::vector<TweenId> matches;
+    for (const TweenId tween : topLevel_) {
+        const TweenNode* node = Find(tween);
+        if (node == nullptr || !node->parent.IsNone() || !node->hasTarget)
+            continue;
+        if (node->target.Id() == id || node->targetOwner == id)
+            matches.push_back(tween);
+    }
+    KillEach(matches, complete);
+    return matches.size();
+}
+
+std::size_t TweenManager::KillAll(bool complete) {
+    std::vector<TweenId> matches;
+    for (const TweenId tween : topLevel_) {
+        const TweenNode* node = Find(tween);
+        if (node != nullptr && node->parent.IsNone())
+            matches.push_back(tween);
+    }
+    KillEach(matches, complete);
+    return matches.size();
+}
+
+void TweenManager::KillEach(const std::vector<TweenId>& tweens, bool complete) {
+    // One sweep for the lot, after any completions have run.
+    BeginBusy();
+    for (const TweenId tween : tweens)
+        Kill(tween, complete);
+    EndBusy();
+}
+
+bool TweenManager::Adopt(TweenId sequenceId, TweenId childId, double start) {
+    auto* sequence = dynamic_cast<SequenceNode*>(Find(sequenceId));
+    TweenNode* child = Find(childId);
+    if (sequence == nullptr || child == nullptr)
+        return false;
+    if (sequence->HasStarted() || sequence->elapsed > 0) {
+        Log::Warning("A sequence that has started cannot take more tweens.");
+        return false;
+    }
+    if (child == sequence || !child->parent.IsNone() || child->HasStarted() || child->elapsed > 0) {
+        Log::Warning(
+            "Only a tween that has not started and is in no sequence can join a sequence.");
+        return false;
+    }
+    if (child->LoopsForever()) {
+        Log::Warning("A tween that loops for ever plays one loop inside a sequence.");
+        child->loops = 1;
+    }
+    child->parent = sequenceId;
+    std::erase(topLevel_, childId);
+    // A nested tween's delay moves it along the sequence's timeline.
+    sequence->AddItem({start + std::max(child->delay, 0.f), childId, {}}, child->TotalDuration());
+    return true;
+}
+
+void TweenManager::Sweep() {
+    if (!needsSweep_)
+        return;
+    needsSweep_ = false;
+    for (std::uint32_t index = 0; index < slots_.size(); ++index) {
+        Slot& slot = slots_[index];
+        if (!slot.node || !slot.node->killed)
+            continue;
+        // Moved out first: a callback's captures may make tweens as they go.
+        std::unique_ptr<TweenNode> gone = std::move(slot.node);
+        if (++slot.generation == 0)
+            slot.generation = 1;
+        freeSlots_.push_back(index);
+        gone.reset();
+    }
+    std::erase_if(topLevel_, [&](TweenId id) { return Find(id) == nullptr; });
+}
+
+}  // namespace Engine

@@ -1,0 +1,82 @@
+#pragma once
+// The world's tweens. One manager serves the current world; it is made on
+// first use and goes with the world. Frame tweens advance by game time right
+// after the every-frame hooks, physics tweens by the fixed step after each
+// physics step's hooks. Top-level tweens advance in the order they were made,
+// so of two tweens of the same value the newer one has the last word.
+
+#include "engine/scene/World.h"
+#include "engine/tween/Tween.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Engine {
+
+class Object;
+class TweenNode;
+
+class TweenManager final : public WorldSystem {
+    struct Passkey {
+        explicit Passkey() = default;
+    };
+
+public:
+    // The current world's manager, made on first use; none without a world.
+    static TweenManager* ForCurrentWorld();
+    // The current world's manager if one has been made.
+    static TweenManager* Current();
+
+    TweenManager(Passkey, World& world);
+    ~TweenManager() override;
+    TweenManager(const TweenManager&) = delete;
+    TweenManager& operator=(const TweenManager&) = delete;
+
+    void Advance(UpdateType type, float deltaSeconds);
+    // Top-level tweens that are neither finished nor killed.
+    std::size_t ActiveCount() const;
+
+    TweenId Add(std::unique_ptr<TweenNode> node);
+    // A tween that is neither finished nor killed; none otherwise.
+    TweenNode* Find(TweenId id) const;
+    void Kill(TweenId id, bool complete);
+    void Complete(TweenId id);
+    std::size_t KillTargets(const Object& target, bool complete);
+    std::size_t KillAll(bool complete);
+    // Moves an unstarted top-level tween into an unstarted sequence at `start`.
+    bool Adopt(TweenId sequence, TweenId child, double start);
+
+    void PhysicsStep(float fixedDelta) override;
+    void FrameUpdate(float deltaSeconds) override;
+
+private:
+    void CompleteNow(TweenNode& node, bool kill);
+    void MarkKilled(TweenNode& node);
+    void KillEach(const std::vector<TweenId>& tweens, bool complete);
+    void BeginBusy() { ++busy_; }
+    void EndBusy();
+    void Sweep();
+
+    struct Slot {
+        std::uint32_t generation = 1;
+        std::unique_ptr<TweenNode> node;
+    };
+    struct DeferredComplete {
+        TweenId id;
+        bool kill = false;
+    };
+
+    World& world_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<TweenId> topLevel_;  // in the order the tweens were made
+    std::vector<TweenId> scratch_;
+    std::vector<DeferredComplete> deferred_;
+    int busy_ = 0;
+    bool draining_ = false;
+    bool needsSweep_ = false;
+};
+
+}  // namespace Engine
