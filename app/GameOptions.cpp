@@ -31,6 +31,10 @@ std::optional<GameOptions> ParseGameOptions(int argc, char** argv, int& exitCode
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--log-level", options.logLevel, "debug, info, warning or error")
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
+    cli.add_option("--record-input", options.recordInput,
+                   "Write every finger and key event with its game time, one JSON object a line");
+    cli.add_option("--input-script", options.inputScript, "Replay such a file through the scripted input source")
+        ->check(CLI::ExistingFile);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

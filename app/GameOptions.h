@@ -18,6 +18,8 @@ struct GameOptions {
     float frameDt = 1.f / 60.f;
     double maxSeconds = 0;
     std::string logLevel = "info";
+    std::string recordInput;  // empty: no recording
+    std::string inputScript;  // empty: no replay
 };
 
 // Parses the command line. On a bad option or value it prints the usage and

@@ -6,6 +6,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Paths.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -97,6 +100,17 @@ int main(int argc, char** argv) {
     Engine::Application application(appOptions);
     if (!application.Open())
         return 1;
+
+    std::shared_ptr<Engine::ScriptedInputSource> inputScript;
+    if (!options.inputScript.empty()) {
+        inputScript = std::make_shared<Engine::ScriptedInputSource>();
+        if (!inputScript->LoadFile(options.inputScript)) return 1;
+    }
+    std::shared_ptr<Engine::InputRecorder> inputRecorder;
+    if (!options.recordInput.empty()) {
+        inputRecorder = std::make_shared<Engine::InputRecorder>();
+        if (!inputRecorder->Open(options.recordInput)) return 1;
+    }
 
     ZIDI::StartUpOptions startUp;
     startUp.headless = options.headless;
