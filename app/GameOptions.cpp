@@ -31,6 +31,13 @@ std::optional<GameOptions> ParseGameOptions(int argc, char** argv, int& exitCode
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--log-level", options.logLevel, "debug, info, warning or error")
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
+    auto* screenshot =
+        cli.add_option("--screenshot", options.screenshotPath, "Write a PNG of the window at game second --at");
+    cli.add_option("--at", options.screenshotAt, "Game second of the screenshot")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(screenshot);
+    cli.add_option("--bench-frames", options.benchFrames, "Print frame-time percentiles over N frames and quit")
+        ->check(CLI::PositiveNumber);
     cli.add_option("--record-input", options.recordInput,
                    "Write every finger and key event with its game time, one JSON object a line");
     cli.add_option("--input-script", options.inputScript, "Replay such a file through the scripted input source")

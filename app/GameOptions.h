@@ -18,6 +18,9 @@ struct GameOptions {
     float frameDt = 1.f / 60.f;
     double maxSeconds = 0;
     std::string logLevel = "info";
+    std::string screenshotPath;  // empty: no screenshot
+    double screenshotAt = 0;
+    int benchFrames = 0;
     std::string recordInput;  // empty: no recording
     std::string inputScript;  // empty: no replay
 };

@@ -16,6 +16,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
 #include "framework/FrameworkRegistration.h"
+#include "framework/sound/SoundComponent.h"
 #include "zidi/GameRegistration.h"
 #include "zidi/StartUp.h"
 
@@ -97,6 +98,9 @@ int main(int argc, char** argv) {
     appOptions.headless = options.headless;
     appOptions.frameDt = options.frameDt;
     appOptions.maxSeconds = options.maxSeconds;
+    appOptions.screenshotPath = options.screenshotPath;
+    appOptions.screenshotAtSeconds = options.screenshotAt;
+    appOptions.benchFrames = options.benchFrames;
     Engine::Application application(appOptions);
     if (!application.Open())
         return 1;

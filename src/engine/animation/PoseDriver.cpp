@@ -1,0 +1,208 @@
+#include "engine/animation/PoseDriver.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Ragdoll.h"
+#include "engine/scene/Document.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+
+#include <fmt/core.h>
+
+#include <cmath>
+#include <string>
+
+namespace Engine {
+
+namespace {
+
+// A ragdoll's fall takes about this many seconds to reach the ground.
+constexpr float kRagdollFallSeconds = 0.6f;
+
+bool TryParseBone(std::string_view name, Bone& out) {
+    for (std::size_t i = 0; i < kBoneCount; ++i) {
+        if (BoneName(static_cast<Bone>(i)) == name) {
+            out = static_cast<Bone>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+Pose Scaled(Pose pose, float strength) {
+    for (BonePose& bone : pose.bones) {
+        bone.euler *= strength;
+        bone.offset *= strength;
+    }
+    return pose;
+}
+
+}  // namespace
+
+void PoseDriver::SetBoneName(Bone bone, std::string objectName) {
+    boneNames_[static_cast<std::size_t>(bone)] = std::move(objectName);
+    // Bound bones go back to rest; the new names are looked up on the next pose.
+    if (bound_) {
+        OnDisable();
+        bound_ = false;
+    }
+}
+
+Transform* PoseDriver::BoneTransform(Bone bone) const {
+    return bones_[static_cast<std::size_t>(bone)].transform.Get();
+}
+
+void PoseDriver::SetPoseFamily(std::string stateName, PoseFamily family) {
+    families_[std::move(stateName)] = family;
+}
+
+PoseFamily PoseDriver::PoseFamilyOf(std::string_view stateName) const {
+    const auto found = families_.find(std::string(stateName));
+    return found != families_.end() ? found->second : DefaultPoseFamily(stateName);
+}
+
+void PoseDriver::SetHeight(float height) {
+    if (!std::isfinite(height) || height <= 0) {
+        Log::Warning(
+            fmt::format("PoseDriver on '{}': height {} is not a positive number; it stays {}.",
+                        GetGameObject().Name(), height, height_));
+        return;
+    }
+    height_ = height;
+}
+
+void PoseDriver::SetStrength(float strength) {
+    if (!std::isfinite(strength)) {
+        Log::Warning(fmt::format("PoseDriver on '{}': strength {} is not a number; it stays {}.",
+                                 GetGameObject().Name(), strength, strength_));
+        return;
+    }
+    strength_ = strength;
+}
+
+Pose PoseDriver::CurrentPose() const {
+    Pose pose;
+    if (const Animator* animator = FindAnimator();
+        animator != nullptr && animator->CurrentState() != nullptr) {
+        pose = SamplePose(PoseFamilyOf(animator->CurrentStateName()), animator->NormalizedTime(),
+                          height_);
+        if (const AnimatorState* previous = animator->PreviousState()) {
+            const Pose from = SamplePose(PoseFamilyOf(previous->name),
+                                         animator->PreviousNormalizedTime(), height_);
+            pose = BlendPoses(from, pose, animator->TransitionWeight());
+        }
+    }
+    if (ragdollWeight_ > 0) {
+        const Pose fall =
+            SamplePose(PoseFamily::Fall, ragdollSeconds_ / kRagdollFallSeconds, height_);
+        pose = BlendPoses(pose, fall, ragdollWeight_);
+    }
+    return Scaled(pose, strength_);
+}
+
+void PoseDriver::Apply(float deltaSeconds) {
+    if (!bound_)
+        BindBones();
+    UpdateRagdoll(deltaSeconds);
+    if (FindAnimator() == nullptr && !reportedNoAnimator_) {
+        reportedNoAnimator_ = true;
+        Log::Warning(fmt::format("PoseDriver on '{}' finds no animator; the body stands.",
+                                 GetGameObject().Name()));
+    }
+    WriteBones(CurrentPose());
+}
+
+void PoseDriver::OnAfterFrame() {
+    Apply(World::Get().GetTime().deltaTime);
+}
+
+void PoseDriver::OnDisable() {
+    for (BoneSlot& slot : bones_) {
+        if (Transform* bone = slot.transform.Get()) {
+            bone->SetLocalPosition(slot.restPosition);
+            bone->SetLocalRotation(slot.restRotation);
+        }
+    }
+}
+
+void PoseDriver::ReadFields(const DocumentNode& fields) {
+    const DocumentNode bones = fields["bones"];
+    for (const std::string& key : bones.Keys()) {
+        Bone bone{};
+        if (TryParseBone(key, bone)) {
+            SetBoneName(bone, bones.GetString(key));
+        } else {
+            Log::Warning(fmt::format("PoseDriver on '{}': there is no bone '{}'.",
+                                     GetGameObject().Name(), key));
+        }
+    }
+    const DocumentNode poses = fields["poses"];
+    for (const std::string& stateName : poses.Keys()) {
+        const std::string familyName = poses.GetString(stateName);
+        PoseFamily family{};
+        if (TryParsePoseFamily(familyName, family)) {
+            SetPoseFamily(stateName, family);
+        } else {
+            Log::Warning(fmt::format(
+                "PoseDriver on '{}': state '{}' names no pose family '{}'; its name decides.",
+                GetGameObject().Name(), stateName, familyName));
+        }
+    }
+    if (fields.Has("height"))
+        SetHeight(fields.GetFloat("height", height_));
+    if (fields.Has("strength"))
+        SetStrength(fields.GetFloat("strength", strength_));
+}
+
+const Animator* PoseDriver::FindAnimator() const {
+    return GetGameObject().GetComponentInParent<Animator>();
+}
+
+void PoseDriver::BindBones() {
+    bound_ = true;
+    std::string missing;
+    for (std::size_t i = 0; i < kBoneCount; ++i) {
+        BoneSlot& slot = bones_[i];
+        Transform* bone = GetTransform().FindDescendant(boneNames_[i]);
+        slot.transform = bone;
+        if (bone == nullptr) {
+            missing += missing.empty() ? boneNames_[i] : ", " + boneNames_[i];
+            continue;
+        }
+        slot.restPosition = bone->LocalPosition();
+        slot.restRotation = bone->LocalRotation();
+    }
+    // A character made of fewer parts still moves the ones it has.
+    if (!missing.empty()) {
+        Log::Warning(fmt::format("PoseDriver on '{}' finds no bones {}; they keep still.",
+                                 GetGameObject().Name(), missing));
+    }
+}
+
+void PoseDriver::UpdateRagdoll(float deltaSeconds) {
+    const Ragdoll* ragdoll = GetGameObject().GetComponent<Ragdoll>();
+    const bool fallen = ragdoll != nullptr && ragdoll->IsRagdollEnabled();
+    const float step = std::max(0.f, deltaSeconds) / kRagdollBlendSeconds;
+    ragdollWeight_ =
+        fallen ? std::min(1.f, ragdollWeight_ + step) : std::max(0.f, ragdollWeight_ - step);
+    // The fall keeps its pose while the body is handed back, and starts anew
+    // only once the animator has the whole body again.
+    if (fallen) {
+        ragdollSeconds_ += std::max(0.f, deltaSeconds);
+    } else if (ragdollWeight_ <= 0) {
+        ragdollSeconds_ = 0;
+    }
+}
+
+void PoseDriver::WriteBones(const Pose& pose) {
+    for (std::size_t i = 0; i < kBoneCount; ++i) {
+        const BoneSlot& slot = bones_[i];
+        Transform* bone = slot.transform.Get();
+        if (bone == nullptr)
+            continue;
+        bone->SetLocalRotation(slot.restRotation * Quat::FromEuler(pose.bones[i].euler));
+        bone->SetLocalPosition(slot.restPosition + pose.bones[i].offset);
+    }
+}
+
+}  // namespace Engine

@@ -1,0 +1,92 @@
+#pragma once
+// The pose layer of a primitive character: after every frame it bends the
+// character's bones (child objects) into the pose of its animator's state,
+// blending the state being faded out into the new one during a cross-fade.
+// Which pose family a state shows comes from the document's "poses" map, else
+// from the state's name (DefaultPoseFamily). While a ragdoll on the same object
+// is switched on, the body falls, whatever the animator plays.
+//
+// The animator is looked up on the same object, else on its ancestors. Bones
+// are found below the object by name (the descendant search) when the first
+// pose is applied, and their pose at that moment is the rest pose.
+//
+// Document fields:
+//   "bones":    {"Hips": "Pelvis", "ArmL": "Arms/Left", ...} (defaults: the bone names);
+//   "poses":    {"Ani_Player2Run1": "Run", "Ani_Player2Idle1": "LookAround", ...};
+//   "height":   the character's height in units, for moves such as falling (default 1.8);
+//   "strength": scales every turn and move (default 1).
+
+#include "engine/animation/Pose.h"
+#include "engine/core/Object.h"
+#include "engine/scene/Behaviour.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace Engine {
+
+class Animator;
+
+class PoseDriver final : public Behaviour {
+public:
+    static constexpr float kDefaultHeight = 1.8f;
+    // Seconds for a ragdoll's fall to take over, or to hand the body back.
+    static constexpr float kRagdollBlendSeconds = 0.25f;
+
+    void SetBoneName(Bone bone, std::string objectName);
+    const std::string& BoneObjectName(Bone bone) const {
+        return boneNames_[static_cast<std::size_t>(bone)];
+    }
+    // None until the first pose is applied, or when no object has the bone's name.
+    Transform* BoneTransform(Bone bone) const;
+
+    void SetPoseFamily(std::string stateName, PoseFamily family);
+    // The mapped family, else the one the name suggests.
+    PoseFamily PoseFamilyOf(std::string_view stateName) const;
+
+    float Height() const { return height_; }
+    void SetHeight(float height);
+    float Strength() const { return strength_; }
+    void SetStrength(float strength);
+
+    // The pose the bones are given now: the animator's states blended, then
+    // the ragdoll's fall.
+    Pose CurrentPose() const;
+
+    // Advances the ragdoll blend by `deltaSeconds` and puts the bones in the
+    // current pose. The after-frame hook calls it with the frame time, so the
+    // pose shows the states as the frame's updates left them.
+    void Apply(float deltaSeconds);
+
+    void OnAfterFrame() override;
+    // Leaves the bones at rest while the driver does not run.
+    void OnDisable() override;
+    void ReadFields(const DocumentNode& fields) override;
+
+private:
+    struct BoneSlot {
+        Ref<Transform> transform;
+        Vec3 restPosition{};
+        Quat restRotation{};
+    };
+
+    const Animator* FindAnimator() const;
+    void BindBones();
+    void UpdateRagdoll(float deltaSeconds);
+    void WriteBones(const Pose& pose);
+
+    std::array<std::string, kBoneCount> boneNames_ = {"Hips", "Spine", "Head", "ArmL",
+                                                      "ArmR", "LegL",  "LegR"};
+    std::array<BoneSlot, kBoneCount> bones_{};
+    bool bound_ = false;
+    bool reportedNoAnimator_ = false;
+    std::unordered_map<std::string, PoseFamily> families_;
+    float height_ = kDefaultHeight;
+    float strength_ = 1.f;
+    float ragdollWeight_ = 0;   // 0: the animator's pose, 1: the fall
+    float ragdollSeconds_ = 0;  // since the ragdoll was switched on
+};
+
+}  // namespace Engine

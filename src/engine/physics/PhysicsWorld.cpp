@@ -1,0 +1,591 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/GameObject.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace Engine {
+
+// The collision library's side of one collider. What every step reads comes
+// first, and the collider's object and transform are kept at hand, so that
+// looking over thousands of colliders that did not move stays cheap.
+struct PhysicsBody {
+    Collider* collider = nullptr;
+    const GameObject* gameObject = nullptr;  // known from the first sync on
+    const Transform* transform = nullptr;
+    std::uint64_t transformVersion = 0;
+    std::uint64_t rigidbodyEpoch = 0;
+    std::uint32_t shapeVersion = 0;
+    // New each time the body joins the collision world, so that a pair that
+    // left and came back counts as new.
+    std::uint32_t serial = 0;
+    int layer = 0;
+    bool inWorld = false;
+    // Compared only, never followed: the rigid body this collider moves with
+    // as of the latest sync.
+    const Rigidbody* rigidbody = nullptr;
+    std::size_t index = 0;               // in Impl::bodies
+    btVector3 shapeDimensions{0, 0, 0};  // the scaled dimensions the shape was built with
+    std::unique_ptr<btCollisionShape> shape;
+    btCollisionObject object;
+};
+
+namespace {
+
+// Surfaces closer than this count as touching.
+constexpr float kContactOffset = 0.001f;
+// The length of a ray that has no end.
+constexpr float kEndlessRay = 100000.f;
+// Shapes are never thinner than this.
+constexpr float kMinExtent = 1e-4f;
+
+btVector3 ToBullet(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 FromBullet(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+
+PhysicsBody* BodyOf(const btCollisionObject* object) {
+    return object == nullptr ? nullptr : static_cast<PhysicsBody*>(object->getUserPointer());
+}
+
+PhysicsBody* BodyOf(const btBroadphaseProxy* proxy) {
+    return BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+}
+
+std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
+    if (a > b)
+        std::swap(a, b);
+    return (static_cast<std::uint64_t>(a) << 32) | b;
+}
+
+bool KeyHolds(std::uint64_t key, std::uint32_t serial) {
+    return static_cast<std::uint32_t>(key >> 32) == serial ||
+           static_cast<std::uint32_t>(key) == serial;
+}
+
+bool IsValidLayer(int layer) {
+    return layer >= 0 && layer < 32;
+}
+
+Vec3 Abs(Vec3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+
+float AxisOf(Vec3 v, int axis) {
+    return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+
+// Box: half extents; sphere: (radius, 0, 0); capsule: (radius, cylinder length, axis).
+btVector3 ScaledDimensions(const Collider& collider, Vec3 lossyScale) {
+    const Vec3 scale = Abs(lossyScale);
+    switch (collider.GetShapeType()) {
+        case Collider::ShapeType::Box: {
+            const Vec3 half = Scale(static_cast<const BoxCollider&>(collider).Size(), scale) * 0.5f;
+            return {std::max(half.x, kMinExtent), std::max(half.y, kMinExtent),
+                    std::max(half.z, kMinExtent)};
+        }
+        case Collider::ShapeType::Sphere: {
+            const float largest = std::max({scale.x, scale.y, scale.z});
+            const float radius = static_cast<const SphereCollider&>(collider).Radius() * largest;
+            return {std::max(radius, kMinExtent), 0, 0};
+        }
+        case Collider::ShapeType::Capsule: {
+            const auto& capsule = static_cast<const CapsuleCollider&>(collider);
+            const int axis = static_cast<int>(capsule.Direction());
+            const float across =
+                std::max(AxisOf(scale, (axis + 1) % 3), AxisOf(scale, (axis + 2) % 3));
+            const float radius = std::max(capsule.Radius() * across, kMinExtent);
+            const float length = capsule.Height() * AxisOf(scale, axis);
+            return {radius, std::max(length - 2 * radius, 0.f), static_cast<btScalar>(axis)};
+        }
+    }
+    return {kMinExtent, kMinExtent, kMinExtent};
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(Collider::ShapeType type, const btVector3& d) {
+    switch (type) {
+        case Collider::ShapeType::Box:
+            return std::make_unique<btBoxShape>(d);
+        case Collider::ShapeType::Sphere:
+            return std::make_unique<btSphereShape>(d.x());
+        case Collider::ShapeType::Capsule: {
+            const int axis = static_cast<int>(d.z());
+            if (axis == 0)
+                return std::make_unique<btCapsuleShapeX>(d.x(), d.y());
+            if (axis == 2)
+                return std::make_unique<btCapsuleShapeZ>(d.x(), d.y());
+            return std::make_unique<btCapsuleShape>(d.x(), d.y());
+        }
+    }
+    return std::make_unique<btSphereShape>(kMinExtent);
+}
+
+bool HasTouchingPoint(const btPersistentManifold& manifold) {
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        if (manifold.getContactPoint(i).getDistance() <= kContactOffset)
+            return true;
+    }
+    return false;
+}
+
+void AddBehavioursOf(const GameObject& object, std::vector<Ref<Behaviour>>& out) {
+    for (const auto& component : object.Components()) {
+        if (auto* behaviour = dynamic_cast<Behaviour*>(component.get()))
+            out.emplace_back(behaviour);
+    }
+}
+
+// The behaviours that hear about the contacts of `collider`: those of its
+// object and, when its rigid body sits on another object, those of that one.
+std::vector<Ref<Behaviour>> ReceiversOf(const Collider& collider) {
+    std::vector<Ref<Behaviour>> receivers;
+    const GameObject& own = collider.GetGameObject();
+    AddBehavioursOf(own, receivers);
+    if (const Rigidbody* body = collider.AttachedRigidbody(); body != nullptr) {
+        if (&body->GetGameObject() != &own)
+            AddBehavioursOf(body->GetGameObject(), receivers);
+    }
+    return receivers;
+}
+
+// A contact found in a step, kept until the step's detection is over.
+struct PendingContact {
+    Ref<Collider> a;
+    Ref<Collider> b;
+    std::vector<ContactPoint> pointsOfA;  // normals towards a
+};
+
+PendingContact MakePendingContact(const PhysicsBody& a, const PhysicsBody& b,
+                                  const btPersistentManifold& manifold) {
+    PendingContact contact{Ref<Collider>(a.collider), Ref<Collider>(b.collider), {}};
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        const btManifoldPoint& point = manifold.getContactPoint(i);
+        if (point.getDistance() > kContactOffset)
+            continue;
+        const btVector3 middle = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
+        contact.pointsOfA.push_back(
+            {FromBullet(middle), FromBullet(point.m_normalWorldOnB), point.getDistance()});
+    }
+    return contact;
+}
+
+Collision CollisionFor(Collider& self, Collider& other, const std::vector<ContactPoint>& pointsOfA,
+                       bool selfIsA) {
+    Collision collision;
+    collision.thisCollider = &self;
+    collision.collider = &other;
+    collision.gameObject = &other.GetGameObject();
+    collision.rigidbody = other.AttachedRigidbody();
+    collision.contacts = pointsOfA;
+    if (!selfIsA) {
+        for (ContactPoint& point : collision.contacts)
+            point.normal = -point.normal;
+    }
+    return collision;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    // Keeps pairs out of the broadphase that could never report a contact.
+    struct PairFilter final : btOverlapFilterCallback {
+        explicit PairFilter(const Impl& owner) : impl(owner) {}
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0)
+                return false;
+            if ((p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
+                return false;
+            const PhysicsBody* a = BodyOf(p0);
+            const PhysicsBody* b = BodyOf(p1);
+            return a == nullptr || b == nullptr || impl.CanTouch(*a, *b);
+        }
+        const Impl& impl;
+    };
+
+    Impl() {
+        layerMasks.fill(kAllLayers);
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        // Static colliders keep their bounds until they move; only the moved
+        // ones are brought up to date (see Sync).
+        collisionWorld.setForceUpdateAllAabbs(false);
+    }
+
+    ~Impl() {
+        for (auto& body : bodies) {
+            if (body->inWorld)
+                collisionWorld.removeCollisionObject(&body->object);
+            body->collider->world_ = nullptr;
+            body->collider->body_ = nullptr;
+        }
+    }
+
+    bool CanTouch(const PhysicsBody& a, const PhysicsBody& b) const {
+        if (a.rigidbody != nullptr && a.rigidbody == b.rigidbody)
+            return false;
+        return LayersTouch(a.layer, b.layer);
+    }
+
+    bool LayersTouch(int a, int b) const {
+        if (!IsValidLayer(a) || !IsValidLayer(b))
+            return true;
+        return (layerMasks[static_cast<std::size_t>(a)] >> b & 1u) != 0;
+    }
+
+    void Sync() {
+        for (const auto& body : bodies)
+            SyncBody(*body);
+    }
+
+    void SyncBody(PhysicsBody& body) {
+        Collider& collider = *body.collider;
+        if (!collider.IsActiveAndEnabled()) {
+            if (body.inWorld)
+                Leave(body);
+            return;
+        }
+        const GameObject& object = collider.GetGameObject();
+        const Transform& transform = object.GetTransform();
+        const bool moved = transform.Version() != body.transformVersion;
+        if (!body.inWorld || moved || body.rigidbodyEpoch != rigidbodyEpoch) {
+            body.rigidbodyEpoch = rigidbodyEpoch;
+            const Rigidbody* rigidbody = collider.AttachedRigidbody();
+            // Static or moving, and which body it belongs to, are fixed while
+            // it is in the collision world.
+            if (body.inWorld && rigidbody != body.rigidbody)
+                Leave(body);
+            body.rigidbody = rigidbody;
+        }
+        if (body.inWorld && object.Layer() != body.layer)
+            Leave(body);
+        if (!body.inWorld) {
+            Join(body);
+        } else if (moved || collider.shapeVersion_ != body.shapeVersion) {
+            Place(body);
+        }
+    }
+
+    void Join(PhysicsBody& body) {
+        body.layer = body.collider->GetGameObject().Layer();
+        Place(body);
+        const bool isStatic = body.rigidbody == nullptr;
+        body.object.setCollisionFlags(isStatic ? btCollisionObject::CF_STATIC_OBJECT : 0);
+        body.object.forceActivationState(isStatic ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+        if (++nextSerial == 0)
+            nextSerial = 1;
+        body.serial = nextSerial;
+        const int group =
+            isStatic ? btBroadphaseProxy::StaticFilter : btBroadphaseProxy::DefaultFilter;
+        const int mask = isStatic ? btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter
+                                  : btBroadphaseProxy::AllFilter;
+        collisionWorld.addCollisionObject(&body.object, group, mask);
+        body.inWorld = true;
+        ++inWorldCount;
+    }
+
+    void Leave(PhysicsBody& body) {
+        collisionWorld.removeCollisionObject(&body.object);
+        body.inWorld = false;
+        --inWorldCount;
+        std::erase_if(touching, [&](std::uint64_t key) { return KeyHolds(key, body.serial); });
+    }
+
+    // Puts the body's shape where its collider is now.
+    void Place(PhysicsBody& body) {
+        const Collider& collider = *body.collider;
+        const Transform& transform = collider.GetGameObject().GetTransform();
+        const btVector3 dimensions = ScaledDimensions(collider, transform.LossyScale());
+        if (!body.shape || dimensions != body.shapeDimensions) {
+            body.shape = MakeShape(collider.GetShapeType(), dimensions);
+            body.shapeDimensions = dimensions;
+            body.object.setCollisionShape(body.shape.get());
+            // The pairs' narrowphase state was made for the old shape.
+            if (body.inWorld) {
+                broadphase.getOverlappingPairCache()->cleanProxyFromPairs(
+                    body.object.getBroadphaseHandle(), &dispatcher);
+            }
+        }
+        const Vec3 position = transform.TransformPoint(collider.Center());
+        const Quat rotation = transform.Rotation();
+        body.object.setWorldTransform(btTransform(
+            btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), ToBullet(position)));
+        body.transformVersion = transform.Version();
+        body.shapeVersion = collider.shapeVersion_;
+        if (body.inWorld)
+            collisionWorld.updateSingleAabb(&body.object);
+    }
+
+    // Finds the pairs touching now; those that were not touching after the
+    // previous step become pending contacts.
+    void Detect() {
+        collisionWorld.computeOverlappingPairs();
+        dispatcher.dispatchAllCollisionPairs(broadphase.getOverlappingPairCache(),
+                                             collisionWorld.getDispatchInfo(), &dispatcher);
+        std::vector<std::uint64_t> now;
+        std::vector<std::uint64_t> entering;
+        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+            const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
+            const PhysicsBody* a = BodyOf(manifold.getBody0());
+            const PhysicsBody* b = BodyOf(manifold.getBody1());
+            // The matrix may have changed since the broadphase made the pair.
+            if (a == nullptr || b == nullptr || !CanTouch(*a, *b))
+                continue;
+            if (!HasTouchingPoint(manifold))
+                continue;
+            const std::uint64_t key = PairKey(a->serial, b->serial);
+            now.push_back(key);
+            if (std::binary_search(touching.begin(), touching.end(), key))
+                continue;
+            if (std::find(entering.begin(), entering.end(), key) != entering.end())
+                continue;
+            entering.push_back(key);
+            pending.push_back(MakePendingContact(*a, *b, manifold));
+        }
+        std::sort(now.begin(), now.end());
+        now.erase(std::unique(now.begin(), now.end()), now.end());
+        touching = std::move(now);
+    }
+
+    void Deliver() {
+        const std::vector<PendingContact> contacts = std::move(pending);
+        pending.clear();
+        for (const PendingContact& contact : contacts) {
+            Collider* a = contact.a.Get();
+            Collider* b = contact.b.Get();
+            if (a == nullptr || b == nullptr)
+                continue;
+            if (a->IsTrigger() || b->IsTrigger()) {
+                SendTriggerEnter(contact.a, contact.b);
+                SendTriggerEnter(contact.b, contact.a);
+            } else {
+                SendCollisionEnter(contact.a, contact.b, contact.pointsOfA, true);
+                SendCollisionEnter(contact.b, contact.a, contact.pointsOfA, false);
+            }
+        }
+    }
+
+    static void SendTriggerEnter(const Ref<Collider>& self, const Ref<Collider>& other) {
+        if (!self || !other || !self->IsActiveAndEnabled())
+            return;
+        for (const Ref<Behaviour>& receiver : ReceiversOf(*self)) {
+            Behaviour* behaviour = receiver.Get();
+            Collider* otherCollider = other.Get();
+            if (behaviour == nullptr || otherCollider == nullptr)
+                continue;
+            if (behaviour->IsActiveAndEnabled())
+                behaviour->OnTriggerEnter(*otherCollider);
+        }
+    }
+
+    static void SendCollisionEnter(const Ref<Collider>& self, const Ref<Collider>& other,
+                                   const std::vector<ContactPoint>& pointsOfA, bool selfIsA) {
+        if (!self || !other || !self->IsActiveAndEnabled())
+            return;
+        const Collision collision = CollisionFor(*self, *other, pointsOfA, selfIsA);
+        for (const Ref<Behaviour>& receiver : ReceiversOf(*self)) {
+            Behaviour* behaviour = receiver.Get();
+            if (behaviour == nullptr || !other)
+                continue;
+            if (behaviour->IsActiveAndEnabled())
+                behaviour->OnCollisionEnter(collision);
+        }
+    }
+
+    bool Accepts(const btBroadphaseProxy* proxy, std::uint32_t layerMask, bool hitTriggers) const {
+        const PhysicsBody* body = BodyOf(proxy);
+        if (body == nullptr)
+            return false;
+        if (!hitTriggers && body->collider->IsTrigger())
+            return false;
+        return IsValidLayer(body->layer) && (layerMask >> body->layer & 1u) != 0;
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    PairFilter filter{*this};
+    btCollisionWorld collisionWorld{&dispatcher, &broadphase, &configuration};
+    std::vector<std::unique_ptr<PhysicsBody>> bodies;
+    std::array<std::uint32_t, 32> layerMasks{};
+    std::vector<std::uint64_t> touching;  // sorted pair keys after the latest step
+    std::vector<PendingContact> pending;
+    std::uint64_t rigidbodyEpoch = 1;
+    std::uint32_t nextSerial = 0;
+    std::size_t inWorldCount = 0;
+};
+
+PhysicsWorld& PhysicsWorld::For(World& world) {
+    // The world owns it: it goes after the world's scenes have unloaded.
+    return world.GetOrAddSystem<PhysicsWorld>(world, CreationKey{});
+}
+
+PhysicsWorld* PhysicsWorld::Current() {
+    World* world = World::Instance();
+    return world != nullptr ? world->FindSystem<PhysicsWorld>() : nullptr;
+}
+
+PhysicsWorld::PhysicsWorld(World& /*world*/, CreationKey) : impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::PhysicsStep(float /*fixedDelta*/) {
+    impl_->Sync();
+    impl_->Detect();
+    impl_->Deliver();
+}
+
+void PhysicsWorld::SyncTransforms() {
+    impl_->Sync();
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+    if (!IsValidLayer(layerA) || !IsValidLayer(layerB)) {
+        Log::Warning("Can not set the collision of layers " + std::to_string(layerA) + " and " +
+                     std::to_string(layerB) + ": layers are 0 to 31.");
+        return;
+    }
+    auto& masks = impl_->layerMasks;
+    const auto set = [&](int from, int to) {
+        std::uint32_t& mask = masks[static_cast<std::size_t>(from)];
+        mask = ignore ? mask & ~(1u << to) : mask | (1u << to);
+    };
+    set(layerA, layerB);
+    set(layerB, layerA);
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
+    return !impl_->LayersTouch(layerA, layerB);
+}
+
+std::uint32_t PhysicsWorld::CollisionMaskOf(int layer) const {
+    return IsValidLayer(layer) ? impl_->layerMasks[static_cast<std::size_t>(layer)] : kAllLayers;
+}
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                           std::uint32_t layerMask, bool hitTriggers) {
+    const float length = direction.Magnitude();
+    if (length < 1e-6f || !(maxDistance > 0))
+        return false;
+    impl_->Sync();
+    const float reach = std::isfinite(maxDistance) ? maxDistance : kEndlessRay;
+    const btVector3 from = ToBullet(origin);
+    const btVector3 to = ToBullet(origin + direction / length * reach);
+
+    struct Callback final : btCollisionWorld::ClosestRayResultCallback {
+        Callback(const btVector3& f, const btVector3& t, const Impl& i, std::uint32_t m, bool tr)
+            : ClosestRayResultCallback(f, t), impl(i), mask(m), triggers(tr) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return impl.Accepts(proxy, mask, triggers);
+        }
+        const Impl& impl;
+        std::uint32_t mask;
+        bool triggers;
+    } callback(from, to, *impl_, layerMask, hitTriggers);
+
+    impl_->collisionWorld.rayTest(from, to, callback);
+    if (!callback.hasHit())
+        return false;
+    hit.collider = BodyOf(callback.m_collisionObject)->collider;
+    hit.point = FromBullet(callback.m_hitPointWorld);
+    hit.normal = FromBullet(callback.m_hitNormalWorld).Normalized();
+    hit.distance = callback.m_closestHitFraction * reach;
+    return true;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius,
+                                                   std::uint32_t layerMask, bool hitTriggers) {
+    impl_->Sync();
+    btSphereShape shape(std::max(radius, kMinExtent));
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBullet(center)));
+
+    struct Callback final : btCollisionWorld::ContactResultCallback {
+        Callback(const btCollisionObject& p, const Impl& i, std::uint32_t m, bool tr)
+            : probe(p), impl(i), mask(m), triggers(tr) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return impl.Accepts(proxy, mask, triggers);
+        }
+        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int,
+                                 int, const btCollisionObjectWrapper* b, int, int) override {
+            if (point.getDistance() > kContactOffset)
+                return 0;
+            const btCollisionObject* other = a->getCollisionObject() == &probe
+                                                 ? b->getCollisionObject()
+                                                 : a->getCollisionObject();
+            if (const PhysicsBody* body = BodyOf(other); body != nullptr) {
+                if (std::find(found.begin(), found.end(), body->collider) == found.end())
+                    found.push_back(body->collider);
+            }
+            return 0;
+        }
+        const btCollisionObject& probe;
+        const Impl& impl;
+        std::uint32_t mask;
+        bool triggers;
+        std::vector<Collider*> found;
+    } callback(probe, *impl_, layerMask, hitTriggers);
+
+    impl_->collisionWorld.contactTest(&probe, callback);
+    return std::move(callback.found);
+}
+
+std::size_t PhysicsWorld::ColliderCount() const {
+    return impl_->bodies.size();
+}
+
+std::size_t PhysicsWorld::ActiveColliderCount() const {
+    return impl_->inWorldCount;
+}
+
+std::size_t PhysicsWorld::TouchingPairCount() const {
+    return impl_->touching.size();
+}
+
+void PhysicsWorld::Register(Collider& collider) {
+    auto body = std::make_unique<PhysicsBody>();
+    body->collider = &collider;
+    body->index = impl_->bodies.size();
+    body->object.setUserPointer(body.get());
+    collider.world_ = this;
+    collider.body_ = body.get();
+    impl_->bodies.push_back(std::move(body));
+}
+
+void PhysicsWorld::Unregister(Collider& collider) {
+    PhysicsBody* body = collider.body_;
+    collider.world_ = nullptr;
+    collider.body_ = nullptr;
+    if (body == nullptr)
+        return;
+    if (body->inWorld)
+        impl_->Leave(*body);
+    auto& bodies = impl_->bodies;
+    const std::size_t index = body->index;
+    if (index + 1 != bodies.size()) {
+        std::swap(bodies[index], bodies.back());
+        bodies[index]->index = index;
+    }
+    bodies.pop_back();
+}
+
+void PhysicsWorld::OnColliderDisabled(Collider& collider) {
+    if (collider.body_ != nullptr && collider.body_->inWorld)
+        impl_->Leave(*collider.body_);
+}
+
+void PhysicsWorld::OnRigidbodiesChanged() {
+    ++impl_->rigidbodyEpoch;
+}
+
+}  // namespace Engine

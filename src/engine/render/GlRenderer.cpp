@@ -1,0 +1,503 @@
+#include "engine/render/GlRenderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Paths.h"
+#include "engine/render/DriverAllocations.h"
+#include "engine/render/Mesh.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <string>
+
+namespace Engine {
+namespace {
+
+// Shaders are written once for both GLSL 3.30 core and GLSL ES 3.00; only the
+// first lines differ.
+constexpr const char* kDesktopHeader = "#version 330 core\n";
+constexpr const char* kEsHeader = "#version 300 es\nprecision highp float;\n";
+
+constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 aUvTransform;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // Models are translate-rotate-scale, so dividing by the squared axis
+    // scales gives the inverse-transpose direction without an inverse.
+    vec3 scale2 = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz),
+                       dot(aModel2.xyz, aModel2.xyz));
+    vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-8)));
+    vWorld = world.xyz;
+    vUv = aUv * aUvTransform.xy + aUvTransform.zw;
+    vColor = aColor;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kMeshFragment = R"(
+in vec3 vNormal;
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+uniform vec4 uFog;
+uniform float uFogOn;
+out vec4 fragColor;
+void main() {
+    vec4 albedo = texture(uTexture, vUv) * vColor;
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uLightDirection), 0.0);
+    vec3 lit = albedo.rgb * (uAmbient + uLightColor * diffuse);
+    if (uFogOn > 0.5) {
+        float f = exp(-uFog.w * length(vWorld - uCameraPosition));
+        lit = mix(uFog.rgb, lit, clamp(f, 0.0, 1.0));
+    }
+    fragColor = vec4(lit, albedo.a);
+}
+)";
+
+constexpr const char* kBillboardVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCenterSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uView;
+uniform mat4 uProjection;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vec4 viewPosition = uView * vec4(aCenterSize.xyz, 1.0);
+    viewPosition.xy += aCorner * aCenterSize.w;
+    vCorner = aCorner;
+    vColor = aColor;
+    gl_Position = uProjection * viewPosition;
+}
+)";
+
+constexpr const char* kBillboardFragment = R"(
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float alpha = vColor.a * (1.0 - smoothstep(0.6, 1.0, length(vCorner) * 2.0));
+    if (alpha < 0.01) discard;
+    fragColor = vec4(vColor.rgb, alpha);
+}
+)";
+
+GLuint CompileShader(GLenum type, const std::string& source) {
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char info[1024] = {};
+        glGetShaderInfoLog(shader, sizeof(info), nullptr, info);
+        Log::Error(std::string("Can not compile a shader: ") + info);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint LinkProgram(const std::string& header, const char* vertex, const char* fragment) {
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, header + vertex);
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, header + fragment);
+    if (vs == 0 || fs == 0) {
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char info[1024] = {};
+        glGetProgramInfoLog(program, sizeof(info), nullptr, info);
+        Log::Error(std::string("Can not link a shader program: ") + info);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vertices = 0, indices = 0;
+    GLsizei indexCount = 0;
+};
+
+struct MeshUniforms {
+    GLint viewProjection = -1, texture = -1, lightDirection = -1, lightColor = -1, ambient = -1,
+          cameraPosition = -1, fog = -1, fogOn = -1;
+};
+
+struct BillboardUniforms {
+    GLint view = -1, projection = -1;
+};
+
+void SetFloatAttribute(GLuint location, GLint size, GLsizei stride, std::size_t offset,
+                       GLuint divisor) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset));
+    glVertexAttribDivisor(location, divisor);
+}
+
+GLint Round(float v) {
+    return static_cast<GLint>(std::lround(v));
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    bool es = false;
+    GLuint meshProgram = 0, billboardProgram = 0;
+    MeshUniforms meshUniforms;
+    BillboardUniforms billboardUniforms;
+    GLuint instanceBuffer = 0, billboardBuffer = 0;
+    GLuint billboardVao = 0, billboardCorners = 0;
+    GLuint whiteTexture = 0;
+    std::map<std::string, GpuMesh, std::less<>> meshes;
+    std::map<std::string, GLuint, std::less<>> textures;
+    int width = 0, height = 0;
+
+    ~Impl() {
+        for (auto& [name, mesh] : meshes) {
+            glDeleteVertexArrays(1, &mesh.vao);
+            glDeleteBuffers(1, &mesh.vertices);
+            glDeleteBuffers(1, &mesh.indices);
+        }
+        for (auto& [name, texture] : textures)
+            if (texture != whiteTexture)
+                glDeleteTextures(1, &texture);
+        glDeleteTextures(1, &whiteTexture);
+        glDeleteVertexArrays(1, &billboardVao);
+        glDeleteBuffers(1, &billboardCorners);
+        glDeleteBuffers(1, &billboardBuffer);
+        glDeleteBuffers(1, &instanceBuffer);
+        glDeleteProgram(meshProgram);
+        glDeleteProgram(billboardProgram);
+    }
+
+    bool Init() {
+        es = !epoxy_is_desktop_gl();
+        const std::string header = es ? kEsHeader : kDesktopHeader;
+        meshProgram = LinkProgram(header, kMeshVertex, kMeshFragment);
+        billboardProgram = LinkProgram(header, kBillboardVertex, kBillboardFragment);
+        if (meshProgram == 0 || billboardProgram == 0)
+            return false;
+        const auto u = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
+        meshUniforms = {u(meshProgram, "uViewProjection"),
+                        u(meshProgram, "uTexture"),
+                        u(meshProgram, "uLightDirection"),
+                        u(meshProgram, "uLightColor"),
+                        u(meshProgram, "uAmbient"),
+                        u(meshProgram, "uCameraPosition"),
+                        u(meshProgram, "uFog"),
+                        u(meshProgram, "uFogOn")};
+        billboardUniforms = {u(billboardProgram, "uView"), u(billboardProgram, "uProjection")};
+        glGenBuffers(1, &instanceBuffer);
+        glGenBuffers(1, &billboardBuffer);
+        MakeWhiteTexture();
+        MakeBillboardQuad();
+        return true;
+    }
+
+    void MakeWhiteTexture() {
+        const unsigned char white[4] = {255, 255, 255, 255};
+        glGenTextures(1, &whiteTexture);
+        glBindTexture(GL_TEXTURE_2D, whiteTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+
+    void MakeBillboardQuad() {
+        const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
+                                 -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
+        glGenVertexArrays(1, &billboardVao);
+        glBindVertexArray(billboardVao);
+        glGenBuffers(1, &billboardCorners);
+        glBindBuffer(GL_ARRAY_BUFFER, billboardCorners);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        SetFloatAttribute(0, 2, 2 * sizeof(float), 0, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, billboardBuffer);
+        constexpr GLsizei stride = sizeof(ParticleBurst::Billboard);
+        SetFloatAttribute(1, 4, stride, offsetof(ParticleBurst::Billboard, position), 1);
+        SetFloatAttribute(2, 4, stride, offsetof(ParticleBurst::Billboard, color), 1);
+        glBindVertexArray(0);
+    }
+
+    const GpuMesh* MeshFor(const std::string& name) {
+        if (const auto it = meshes.find(name); it != meshes.end())
+            return &it->second;
+        const MeshData* data = FindPrimitiveMesh(name);
+        if (data == nullptr)
+            return nullptr;
+        GpuMesh mesh;
+        glGenVertexArrays(1, &mesh.vao);
+        glBindVertexArray(mesh.vao);
+        glGenBuffers(1, &mesh.vertices);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
+        glBufferData(GL_ARRAY_BUFFER, data->vertices.size() * sizeof(Vertex), data->vertices.data(),
+                     GL_STATIC_DRAW);
+        SetFloatAttribute(0, 3, sizeof(Vertex), offsetof(Vertex, position), 0);
+        SetFloatAttribute(1, 3, sizeof(Vertex), offsetof(Vertex, normal), 0);
+        SetFloatAttribute(2, 2, sizeof(Vertex), offsetof(Vertex, uv), 0);
+        glGenBuffers(1, &mesh.indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, data->indices.size() * sizeof(std::uint32_t),
+                     data->indices.data(), GL_STATIC_DRAW);
+        mesh.indexCount = static_cast<GLsizei>(data->indices.size());
+        // Per-instance data comes from the shared stream buffer, refilled per batch.
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        constexpr GLsizei stride = sizeof(MeshInstance);
+        for (GLuint column = 0; column < 4; ++column)
+            SetFloatAttribute(3 + column, 4, stride,
+                              offsetof(MeshInstance, model) + column * 4 * sizeof(float), 1);
+        SetFloatAttribute(7, 4, stride, offsetof(MeshInstance, color), 1);
+        SetFloatAttribute(8, 4, stride, offsetof(MeshInstance, uvTransform), 1);
+        glBindVertexArray(0);
+        return &meshes.emplace(name, mesh).first->second;
+    }
+
+    GLuint TextureFor(const std::string& name) {
+        if (name.empty())
+            return whiteTexture;
+        if (const auto it = textures.find(name); it != textures.end())
+            return it->second;
+        const GLuint texture = LoadTexture(name);
+        textures.emplace(name, texture);
+        return texture;
+    }
+
+    GLuint LoadTexture(const std::string& name) {
+        // The content root's own reader refuses names that leave the root.
+        const auto bytes = Paths::ReadBuiltinAsset(name);
+        if (!bytes) {
+            Log::Warning("Can not find the texture '" + name + "'; drawing untextured.");
+            return whiteTexture;
+        }
+        SDL_Surface* loaded =
+            IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
+        SDL_Surface* rgba =
+            loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        SDL_FreeSurface(loaded);
+        if (rgba == nullptr) {
+            Log::Warning("Can not read the texture '" + name + "': " + IMG_GetError());
+            return whiteTexture;
+        }
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba->pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        SDL_FreeSurface(rgba);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        return texture;
+    }
+
+    void Clear(const RenderView& view) {
+        const Rect& r = view.pixelRect;
+        glViewport(Round(r.x), Round(r.y), Round(r.width), Round(r.height));
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(Round(r.x), Round(r.y), Round(r.width), Round(r.height));
+        glDepthMask(GL_TRUE);
+        switch (view.clearFlags) {
+            case CameraClearFlags::Skybox:
+            case CameraClearFlags::SolidColor:
+                glClearColor(view.background.r, view.background.g, view.background.b,
+                             view.background.a);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClearFlags::Depth:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClearFlags::Nothing:
+                break;
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void SetMeshUniforms(const RenderView& view) {
+        const MeshUniforms& u = meshUniforms;
+        const SceneLighting& l = view.lighting;
+        const Mat4 viewProjection = view.projection * view.view;
+        glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, viewProjection.m);
+        glUniform1i(u.texture, 0);
+        const Vec3 direction = l.lightDirection.Normalized();
+        glUniform3f(u.lightDirection, direction.x, direction.y, direction.z);
+        const float intensity = l.hasLight ? l.lightIntensity : 0.f;
+        glUniform3f(u.lightColor, l.lightColor.r * intensity, l.lightColor.g * intensity,
+                    l.lightColor.b * intensity);
+        glUniform3f(u.ambient, l.ambient.r, l.ambient.g, l.ambient.b);
+        glUniform3f(u.cameraPosition, view.cameraPosition.x, view.cameraPosition.y,
+                    view.cameraPosition.z);
+        glUniform4f(u.fog, l.fogColor.r, l.fogColor.g, l.fogColor.b, l.fogDensity);
+        glUniform1f(u.fogOn, l.fog ? 1.f : 0.f);
+    }
+
+    int DrawBatches(const RenderView& view) {
+        int drawCalls = 0;
+        glUseProgram(meshProgram);
+        SetMeshUniforms(view);
+        glActiveTexture(GL_TEXTURE0);
+        for (const DrawBatch& batch : view.batches) {
+            const GpuMesh* mesh = MeshFor(batch.mesh);
+            if (mesh == nullptr || batch.instances.empty())
+                continue;
+            if (batch.transparent) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            } else {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+            }
+            glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture));
+            glBindVertexArray(mesh->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(batch.instances.size() * sizeof(MeshInstance)),
+                         batch.instances.data(), GL_STREAM_DRAW);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(batch.instances.size()));
+            ++drawCalls;
+        }
+        return drawCalls;
+    }
+
+    int DrawBillboards(const RenderView& view) {
+        if (view.billboards.empty())
+            return 0;
+        glUseProgram(billboardProgram);
+        glUniformMatrix4fv(billboardUniforms.view, 1, GL_FALSE, view.view.m);
+        glUniformMatrix4fv(billboardUniforms.projection, 1, GL_FALSE, view.projection.m);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(billboardVao);
+        glBindBuffer(GL_ARRAY_BUFFER, billboardBuffer);
+        glBufferData(
+            GL_ARRAY_BUFFER,
+            static_cast<GLsizeiptr>(view.billboards.size() * sizeof(ParticleBurst::Billboard)),
+            view.billboards.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(view.billboards.size()));
+        glEnable(GL_CULL_FACE);
+        return 1;
+    }
+};
+
+GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+GlRenderer::~GlRenderer() {
+    const DriverAllocations driver;
+    impl_.reset();
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::Create() {
+    const DriverAllocations driver;
+    auto impl = std::make_unique<Impl>();
+    if (!impl->Init())
+        return nullptr;
+    Log::Info(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+              " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ".");
+    return std::make_unique<GlRenderer>(std::move(impl));
+}
+
+const char* GlRenderer::Name() const {
+    return impl_->es ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+}
+
+void GlRenderer::BeginFrame(Vec2 drawableSize) {
+    const DriverAllocations driver;
+    stats_ = {};
+    impl_->width = Round(drawableSize.x);
+    impl_->height = Round(drawableSize.y);
+    glViewport(0, 0, impl_->width, impl_->height);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Mesh triangles wind clockwise seen from outside in the left-handed world.
+    glFrontFace(GL_CW);
+}
+
+void GlRenderer::DrawView(const RenderView& view) {
+    const DriverAllocations driver;
+    impl_->Clear(view);
+    stats_.drawCalls += impl_->DrawBatches(view);
+    stats_.drawCalls += impl_->DrawBillboards(view);
+    ++stats_.views;
+    for (const DrawBatch& b : view.batches)
+        stats_.instances += static_cast<int>(b.instances.size());
+}
+
+void GlRenderer::EndFrame() {
+    const DriverAllocations driver;
+    // Leave the state the UI and debugger drawing expect to start from.
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glViewport(0, 0, impl_->width, impl_->height);
+}
+
+bool GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    const DriverAllocations driver;
+    width = impl_->width;
+    height = impl_->height;
+    if (width <= 0 || height <= 0)
+        return false;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height));
+    while (glGetError() != GL_NO_ERROR) {
+        // Earlier errors are not this read's.
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    rgba.resize(bottomUp.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bottomUp.data() + static_cast<std::size_t>(height - 1 - y) * row, row,
+                    rgba.data() + static_cast<std::size_t>(y) * row);
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace Engine

@@ -1,0 +1,32 @@
+#pragma once
+// The OpenGL renderer: desktop OpenGL 3.3 core or OpenGL ES 3.0, whichever
+// context is current when it is made. Meshes are drawn instanced, one draw
+// call per batch; particles as one instanced batch of billboards per view.
+
+#include "engine/render/Renderer.h"
+
+#include <memory>
+
+namespace Engine {
+
+class GlRenderer final : public Renderer {
+public:
+    // Needs a current context; none, with a log line, when the shaders do not build.
+    static std::unique_ptr<GlRenderer> Create();
+    ~GlRenderer() override;
+
+    const char* Name() const override;
+    void BeginFrame(Vec2 drawableSize) override;
+    void DrawView(const RenderView& view) override;
+    void EndFrame() override;
+    bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
+
+    // Made through Create; Impl is private to the implementation.
+    struct Impl;
+    explicit GlRenderer(std::unique_ptr<Impl> impl);
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,52 @@
+#pragma once
+// Turns the loaded scenes into pictures once a frame, in the world's render
+// phase: every camera in depth order sees the mesh renderers and particle
+// bursts its culling mask and view volume let through, with equal meshes
+// gathered into instanced batches; then the UI draw hook runs on top.
+
+#include "engine/render/Renderer.h"
+#include "engine/scene/World.h"
+
+#include <functional>
+#include <vector>
+
+namespace Engine {
+
+class Camera;
+class Light;
+class MeshRenderer;
+
+// What the scene holds for drawing this frame.
+struct SceneContents {
+    std::vector<const MeshRenderer*> meshes;
+    std::vector<const ParticleBurst*> bursts;
+    const Light* light = nullptr;
+
+    // One walk over the active objects of every loaded scene.
+    static SceneContents Gather(World& world);
+};
+
+class RenderSystem final : public WorldSystem {
+public:
+    using UIDrawHook = std::function<void(Renderer&)>;
+
+    explicit RenderSystem(Renderer& renderer) : renderer_(renderer) {}
+
+    Renderer& GetRenderer() { return renderer_; }
+    // Runs after the cameras each frame, with the renderer (which may be the
+    // null one: check Renderer::WantsViews before drawing).
+    void SetUIDrawHook(UIDrawHook hook) { uiDrawHook_ = std::move(hook); }
+
+    // The view a camera has of `contents`, culled and batched.
+    static RenderView BuildView(const Camera& camera, const SceneContents& contents);
+
+    void Render() override;
+    int LastFrameDrawCalls() const { return lastDrawCalls_; }
+
+private:
+    Renderer& renderer_;
+    UIDrawHook uiDrawHook_;
+    int lastDrawCalls_ = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,106 @@
+#pragma once
+// The drawing backend. The render system turns the scene into views (one per
+// camera: matrices, clear, lighting, batches of equal meshes with their
+// per-instance data, billboards) and hands them to a renderer: the OpenGL one
+// in a window, the null one headless, which draws nothing (and, when asked,
+// keeps the views of the last frame for inspection).
+
+#include "engine/core/Math.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/render/RenderTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+struct MeshInstance {
+    Mat4 model;
+    Color color;
+    Vec4 uvTransform{1, 1, 0, 0};  // scale u, scale v, offset u, offset v
+};
+
+// Instances of one mesh with one texture, drawn together.
+struct DrawBatch {
+    std::string mesh;
+    std::string texture;  // empty: untextured
+    bool transparent = false;
+    std::vector<MeshInstance> instances;
+};
+
+struct SceneLighting {
+    bool hasLight = false;
+    Vec3 lightDirection{0, -1, 0};  // the way the light travels
+    Color lightColor = Color::White();
+    float lightIntensity = 1.f;
+    Color ambient{0.45f, 0.45f, 0.5f, 1.f};
+    bool fog = false;
+    Color fogColor{};
+    float fogDensity = 0;
+};
+
+struct RenderView {
+    Mat4 view;
+    Mat4 projection;
+    Vec3 cameraPosition{};
+    Rect pixelRect{};  // lower-left origin, in drawable pixels
+    CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
+    Color background{};
+    SceneLighting lighting;
+    std::vector<DrawBatch> batches;  // opaque first, then transparent
+    std::vector<ParticleBurst::Billboard> billboards;
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int views = 0;
+    int instances = 0;
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    virtual const char* Name() const = 0;
+    // False when nothing reaches a screen: the scene need not be turned into views.
+    virtual bool WantsViews() const { return true; }
+    // Starts a frame drawn at `drawableSize` pixels.
+    virtual void BeginFrame(Vec2 drawableSize) = 0;
+    virtual void DrawView(const RenderView& view) = 0;
+    virtual void EndFrame() = 0;
+    // The frame drawn so far as RGBA rows from the top; false when there are
+    // no pixels to read (the null renderer).
+    virtual bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) = 0;
+
+    // Counts of the frame being drawn, or of the last one after EndFrame.
+    const RenderStats& Stats() const { return stats_; }
+
+protected:
+    RenderStats stats_;
+};
+
+// Draw calls a view needs: one per batch, one for all billboards.
+int DrawCallsOf(const RenderView& view);
+
+class NullRenderer final : public Renderer {
+public:
+    const char* Name() const override { return "null"; }
+    // Headless runs skip building views unless a test asks to see them.
+    bool WantsViews() const override { return recordViews_; }
+    void SetRecordViews(bool record) { recordViews_ = record; }
+    void BeginFrame(Vec2 drawableSize) override;
+    void DrawView(const RenderView& view) override;
+    void EndFrame() override {}
+    bool ReadPixels(std::vector<std::uint8_t>&, int&, int&) override { return false; }
+
+    const std::vector<RenderView>& LastViews() const { return views_; }
+
+private:
+    bool recordViews_ = false;
+    std::vector<RenderView> views_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,534 @@
+#include "support/TestWorld.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Ragdoll.h"
+#include "engine/physics/Register.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/Document.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::BoxCollider;
+using Engine::CapsuleCollider;
+using Engine::Collider;
+using Engine::Collision;
+using Engine::GameObject;
+using Engine::PhysicsWorld;
+using Engine::Rigidbody;
+using Engine::SphereCollider;
+using Engine::Vec3;
+
+constexpr float kStep = 0.02f;
+
+// Writes down every contact its object hears about.
+class ContactLog : public Engine::Behaviour {
+public:
+    std::vector<std::string> entries;
+    std::vector<Collision> collisions;
+    std::function<void(Collider&)> onTrigger;
+
+    void OnTriggerEnter(Collider& other) override {
+        entries.push_back("trigger:" + other.GetGameObject().Name());
+        if (onTrigger)
+            onTrigger(other);
+    }
+    void OnCollisionEnter(const Collision& collision) override {
+        entries.push_back("collision:" + collision.gameObject->Name());
+        collisions.push_back(collision);
+    }
+};
+
+// Moves its object by a fixed amount every physics step, as game code moves
+// a kinematic body.
+class Mover : public Engine::Behaviour {
+public:
+    Vec3 perStep{};
+    void OnPhysicsStep() override { GetTransform().Translate(perStep); }
+};
+
+using Entries = std::vector<std::string>;
+
+class PhysicsTest : public Test::WorldFixture {
+protected:
+    PhysicsTest() { Engine::RegisterPhysicsComponents(); }
+
+    void Step(int count = 1) { RunFrames(count, kStep); }
+    PhysicsWorld& Physics() { return PhysicsWorld::For(world()); }
+
+    static GameObject& Object(const std::string& name, Vec3 position) {
+        GameObject& object = GameObject::Create(name);
+        object.GetTransform().SetPosition(position);
+        return object;
+    }
+    static GameObject& StaticBox(const std::string& name, Vec3 position, Vec3 size = Vec3::One(),
+                                 bool trigger = false) {
+        GameObject& object = Object(name, position);
+        auto& box = object.AddComponent<BoxCollider>();
+        box.SetSize(size);
+        box.SetIsTrigger(trigger);
+        return object;
+    }
+    // A kinematic body with a capsule, as the player and the NPCs are.
+    static GameObject& Runner(const std::string& name, Vec3 position, bool trigger = false) {
+        GameObject& object = Object(name, position);
+        object.AddComponent<Rigidbody>().SetIsKinematic(true);
+        auto& capsule = object.AddComponent<CapsuleCollider>();
+        capsule.SetRadius(0.4f);
+        capsule.SetHeight(1.8f);
+        capsule.SetIsTrigger(trigger);
+        return object;
+    }
+    static ContactLog& Log(GameObject& object) { return object.GetOrAddComponent<ContactLog>(); }
+};
+
+TEST_F(PhysicsTest, AKinematicBodyMovedEachStepHearsEachEnteringOnceAndSoDoesTheOtherSide) {
+    EXPECT_EQ(Physics().ColliderCount(), 0u) << "a new world starts with an empty physics world";
+    GameObject& gate = StaticBox("Gate", {0, 0, 3}, {4, 2, 0.5f}, true);
+    GameObject& runner = Runner("Runner", {0, 0, 0});
+    auto& mover = runner.AddComponent<Mover>();
+    mover.perStep = {0, 0, 0.25f};
+    ContactLog& gateLog = Log(gate);
+    ContactLog& runnerLog = Log(runner);
+
+    Step(40);  // from z 0 through the gate to z 10
+    EXPECT_EQ(runnerLog.entries, Entries{"trigger:Gate"});
+    EXPECT_EQ(gateLog.entries, Entries{"trigger:Runner"});
+
+    mover.perStep = {0, 0, -0.25f};  // and back through it
+    Step(40);
+    EXPECT_EQ(runnerLog.entries, (Entries{"trigger:Gate", "trigger:Gate"}));
+    EXPECT_EQ(gateLog.entries, (Entries{"trigger:Runner", "trigger:Runner"}));
+}
+
+TEST_F(PhysicsTest, TriggerOrCollisionDependsOnEitherSideBeingATrigger) {
+    struct Case {
+        bool boxIsTrigger;
+        bool runnerIsTrigger;
+        bool boxMoves;  // has a rigid body of its own, as an NPC has
+        const char* kind;
+    };
+    const Case cases[] = {
+        {false, false, false, "collision"}, {true, false, false, "trigger"},
+        {false, true, false, "trigger"},    {true, true, false, "trigger"},
+        {false, false, true, "collision"},  {false, true, true, "trigger"},
+    };
+    for (const Case& c : cases) {
+        GameObject& box = StaticBox("Box", {0, 0, 0.5f}, Vec3::One(), c.boxIsTrigger);
+        if (c.boxMoves)
+            box.AddComponent<Rigidbody>();
+        GameObject& runner = Runner("Runner", {0, 0, 0}, c.runnerIsTrigger);
+        ContactLog& boxLog = Log(box);
+        ContactLog& runnerLog = Log(runner);
+        Step();
+        const std::string expected = std::string(c.kind) + ":";
+        EXPECT_EQ(runnerLog.entries, Entries{expected + "Box"})
+            << c.kind << " moving " << c.boxMoves;
+        EXPECT_EQ(boxLog.entries, Entries{expected + "Runner"})
+            << c.kind << " moving " << c.boxMoves;
+        world().DestroyImmediate(box);
+        world().DestroyImmediate(runner);
+    }
+}
+
+TEST_F(PhysicsTest, ACollisionNamesTheOtherSideAndWhereTheyTouch) {
+    GameObject& wall = StaticBox("Wall", {0, 1, 0.85f}, {4, 2, 1});
+    GameObject& runner = Runner("Runner", {0, 0.9f, 0});
+    ContactLog& wallLog = Log(wall);
+    ContactLog& runnerLog = Log(runner);
+    Step();
+
+    ASSERT_EQ(runnerLog.collisions.size(), 1u);
+    const Collision& seenByRunner = runnerLog.collisions[0];
+    EXPECT_EQ(seenByRunner.collider, wall.GetComponent<BoxCollider>());
+    EXPECT_EQ(seenByRunner.gameObject, &wall);
+    EXPECT_EQ(seenByRunner.rigidbody, nullptr);
+    EXPECT_EQ(seenByRunner.thisCollider, runner.GetComponent<CapsuleCollider>());
+    ASSERT_FALSE(seenByRunner.contacts.empty());
+    // The runner's front (z 0.4) is past the wall's back face (z 0.35).
+    EXPECT_NEAR(seenByRunner.contacts[0].point.z, 0.375f, 0.01f);
+    EXPECT_LT(seenByRunner.contacts[0].normal.z, -0.9f)
+        << "points from the wall towards the runner";
+    EXPECT_LT(seenByRunner.contacts[0].separation, 0.f);
+
+    ASSERT_EQ(wallLog.collisions.size(), 1u);
+    const Collision& seenByWall = wallLog.collisions[0];
+    EXPECT_EQ(seenByWall.gameObject, &runner);
+    EXPECT_EQ(seenByWall.rigidbody, runner.GetComponent<Rigidbody>());
+    ASSERT_FALSE(seenByWall.contacts.empty());
+    EXPECT_GT(seenByWall.contacts[0].normal.z, 0.9f);
+}
+
+TEST_F(PhysicsTest, CollidersWithoutARigidBodyOrOnTheSameBodyNeverTouch) {
+    // Two overlapping static colliders, one a trigger: no rigid body, no contact.
+    GameObject& pad = StaticBox("Pad", {0, 0, 0}, Vec3::One(), true);
+    GameObject& block = StaticBox("Block", {0, 0, 0.5f});
+    // The player's trigger volume and capsule ride on one rigid body.
+    GameObject& player = Runner("Player", {20, 0, 0});
+    GameObject& volume = GameObject::Create("Volume", &player.GetTransform());
+    volume.AddComponent<BoxCollider>().SetIsTrigger(true);
+    Step(3);
+    EXPECT_TRUE(Log(pad).entries.empty());
+    EXPECT_TRUE(Log(block).entries.empty());
+    EXPECT_TRUE(Log(player).entries.empty());
+    EXPECT_EQ(Physics().TouchingPairCount(), 0u);
+
+    // A rigid body added later makes the pad a moving body: now they touch.
+    pad.AddComponent<Rigidbody>();
+    Step();
+    EXPECT_EQ(Log(pad).entries, Entries{"trigger:Block"});
+}
+
+TEST_F(PhysicsTest, ContactsReachTheRigidBodysObjectFromAChildCollider) {
+    GameObject& player = Object("Player", {0, 0, 0});
+    player.AddComponent<Rigidbody>().SetIsKinematic(true);
+    GameObject& volume = GameObject::Create("TriggerVolume", &player.GetTransform());
+    volume.AddComponent<SphereCollider>().SetIsTrigger(true);
+    StaticBox("Coin", {0, 0, 0.7f});
+    ContactLog& playerLog = Log(player);
+    ContactLog& volumeLog = Log(volume);
+    Step();
+    EXPECT_EQ(volumeLog.entries, Entries{"trigger:Coin"});
+    EXPECT_EQ(playerLog.entries, Entries{"trigger:Coin"});
+}
+
+TEST_F(PhysicsTest, TheLayerMatrixDecidesWhichLayersTouch) {
+    PhysicsWorld& physics = Physics();
+    physics.IgnoreLayerCollision(8, 9);
+    EXPECT_TRUE(physics.GetIgnoreLayerCollision(9, 8)) << "the matrix is symmetric";
+    EXPECT_FALSE(physics.GetIgnoreLayerCollision(8, 8));
+    EXPECT_EQ(physics.CollisionMaskOf(8), ~(1u << 9));
+
+    GameObject& ghost = Runner("Ghost", {0, 0, 0});
+    ghost.SetLayer(8);
+    GameObject& wall = StaticBox("Wall", {0, 0, 0.5f}, {4, 4, 0.5f});
+    wall.SetLayer(9);
+    GameObject& post = StaticBox("Post", {0, 0, -0.5f}, {4, 4, 0.5f});
+    post.SetLayer(8);
+    Log(ghost);
+    Step();
+    EXPECT_EQ(Log(ghost).entries, Entries{"collision:Post"});
+
+    // Layers read when they change: the wall joins a layer the ghost touches.
+    wall.SetLayer(0);
+    Step();
+    EXPECT_EQ(Log(ghost).entries, (Entries{"collision:Post", "collision:Wall"}));
+
+    // A matrix change holds for pairs that are already in the broadphase.
+    physics.IgnoreLayerCollision(8, 8);
+    Step();
+    EXPECT_EQ(physics.TouchingPairCount(), 1u);
+    physics.IgnoreLayerCollision(8, 8, false);
+    Step();
+    EXPECT_EQ(Log(ghost).entries, (Entries{"collision:Post", "collision:Wall", "collision:Post"}));
+
+    physics.IgnoreLayerCollision(8, 40);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "layers are 0 to 31"));
+}
+
+TEST_F(PhysicsTest, ATeleportLeavesNoStaleContactBehind) {
+    StaticBox("First", {0, 0, 0.5f});
+    StaticBox("Second", {30, 0, 0.5f});
+    GameObject& runner = Runner("Runner", {0, 0, 0});
+    ContactLog& runnerLog = Log(runner);
+    Step();
+    EXPECT_EQ(runnerLog.entries, Entries{"collision:First"});
+
+    // Far away, next to nothing: the old pair must not linger.
+    runner.GetTransform().SetPosition({0, 0, -100});
+    Step();
+    EXPECT_EQ(Physics().TouchingPairCount(), 0u);
+
+    // Back again: a new entering. Then straight to the other box.
+    runner.GetTransform().SetPosition({0, 0, 0});
+    Step();
+    runner.GetTransform().SetPosition({30, 0, 0});
+    Step();
+    EXPECT_EQ(runnerLog.entries,
+              (Entries{"collision:First", "collision:First", "collision:Second"}));
+    EXPECT_EQ(Physics().TouchingPairCount(), 1u);
+
+    // A short hop that clears the box but keeps the bounds overlapping.
+    runner.GetTransform().SetPosition({30, 0, -0.415f});
+    Step();
+    EXPECT_EQ(Physics().TouchingPairCount(), 0u);
+    runner.GetTransform().SetPosition({30, 0, 0});
+    Step();
+    EXPECT_EQ(runnerLog.entries.size(), 4u);
+}
+
+TEST_F(PhysicsTest, DisabledCollidersAndInactiveObjectsTakeNoPart) {
+    GameObject& pad = StaticBox("Pad", {0, 0, 0.5f}, Vec3::One(), true);
+    GameObject& runner = Runner("Runner", {0, 0, 0});
+    ContactLog& runnerLog = Log(runner);
+    auto& padCollider = *pad.GetComponent<BoxCollider>();
+
+    padCollider.SetEnabled(false);
+    Step();
+    EXPECT_TRUE(runnerLog.entries.empty());
+    padCollider.SetEnabled(true);
+    Step();
+    EXPECT_EQ(runnerLog.entries, Entries{"trigger:Pad"});
+
+    // Off and on again between two steps counts as a new entering.
+    padCollider.SetEnabled(false);
+    padCollider.SetEnabled(true);
+    Step();
+    EXPECT_EQ(runnerLog.entries.size(), 2u);
+
+    pad.SetActive(false);
+    Step();
+    EXPECT_EQ(Physics().ActiveColliderCount(), 1u);
+    pad.SetActive(true);
+    Step();
+    EXPECT_EQ(runnerLog.entries.size(), 3u);
+
+    // Queries see the change at once.
+    padCollider.SetEnabled(false);
+    EXPECT_TRUE(Physics().OverlapSphere({0, 0, 0.7f}, 0.1f).empty());
+}
+
+TEST_F(PhysicsTest, DestroyedCollidersLeaveTheWorldAtOnce) {
+    GameObject& coin = StaticBox("Coin", {0, 0, 0.5f}, Vec3::One(), true);
+    GameObject& runner = Runner("Runner", {0, 0, 0});
+    ContactLog& runnerLog = Log(runner);
+
+    // Destroyed earlier in the frame: the step that follows does not see it.
+    world().Destroy(coin);
+    Step();
+    EXPECT_TRUE(runnerLog.entries.empty());
+    EXPECT_EQ(Physics().ColliderCount(), 1u) << "swept at the end of that frame";
+    EXPECT_TRUE(Physics().OverlapSphere({0, 0, 0.7f}, 0.1f).empty());
+}
+
+// Whichever side hears first takes the other side out of play; the other
+// side then hears nothing, and nothing dangles.
+TEST_F(PhysicsTest, AReceiverTakenOutByAnEarlierHandlerHearsNothing) {
+    const std::function<void(Collider&)> takeOuts[] = {
+        [](Collider& other) { other.SetEnabled(false); },
+        [](Collider& other) { other.GetGameObject().SetActive(false); },
+        [](Collider& other) { Engine::World::Get().Destroy(other.GetGameObject()); },
+    };
+    for (const auto& takeOut : takeOuts) {
+        const Engine::Ref<GameObject> pad = &StaticBox("Pad", {0, 0, 0.5f}, Vec3::One(), true);
+        const Engine::Ref<GameObject> runner = &Runner("Runner", {0, 0, 0});
+        int heard = 0;
+        const auto hear = [&](Collider& other) {
+            ++heard;
+            takeOut(other);
+        };
+        Log(*pad).onTrigger = hear;
+        Log(*runner).onTrigger = hear;
+        Step();
+        EXPECT_EQ(heard, 1);
+        Physics().SyncTransforms();
+        EXPECT_EQ(Physics().ActiveColliderCount(), 1u);
+        if (pad)
+            world().DestroyImmediate(*pad);
+        if (runner)
+            world().DestroyImmediate(*runner);
+    }
+    Step();
+    EXPECT_EQ(Physics().ColliderCount(), 0u);
+}
+
+struct ShapeCase {
+    const char* name;
+    Collider::ShapeType shape;
+    Vec3 position;  // of the static shape; the runner's capsule stands at the origin
+    bool touches;
+};
+
+class ShapePairTest : public PhysicsTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ShapePairTest, TouchesExactlyWhenTheShapesOverlap) {
+    const ShapeCase& c = GetParam();
+    GameObject& target = Object("Target", c.position);
+    switch (c.shape) {
+        case Collider::ShapeType::Box:
+            target.AddComponent<BoxCollider>().SetSize({1, 1, 1});
+            break;
+        case Collider::ShapeType::Sphere:
+            target.AddComponent<SphereCollider>().SetRadius(0.5f);
+            break;
+        case Collider::ShapeType::Capsule: {
+            auto& lying = target.AddComponent<CapsuleCollider>();
+            lying.SetDirection(CapsuleCollider::Axis::X);
+            lying.SetRadius(0.5f);
+            lying.SetHeight(4);
+            break;
+        }
+    }
+    // Capsule of radius 0.4 from y -0.9 to 0.9.
+    GameObject& runner = Runner("Runner", {0, 0, 0});
+    Log(runner);
+    Step();
+    EXPECT_EQ(Log(runner).entries.size(), c.touches ? 1u : 0u) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ShapePairTest,
+    ::testing::Values(
+        ShapeCase{"box ahead, overlapping", Collider::ShapeType::Box, {0, 0, 0.85f}, true},
+        ShapeCase{"box ahead, a hair apart", Collider::ShapeType::Box, {0, 0, 0.95f}, false},
+        ShapeCase{"box above the cap", Collider::ShapeType::Box, {0, 1.35f, 0}, true},
+        ShapeCase{"box beside the cap's curve", Collider::ShapeType::Box, {0.85f, 1.35f, 0}, false},
+        ShapeCase{"sphere ahead, overlapping", Collider::ShapeType::Sphere, {0, 0.5f, 0.85f}, true},
+        ShapeCase{"sphere ahead, apart", Collider::ShapeType::Sphere, {0, 0.5f, 0.95f}, false},
+        ShapeCase{"lying capsule across", Collider::ShapeType::Capsule, {1.5f, 0, 0.85f}, true},
+        ShapeCase{
+            "lying capsule past its end", Collider::ShapeType::Capsule, {2.45f, 0, 0}, false}),
+    [](const ::testing::TestParamInfo<ShapeCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        }
+        return name;
+    });
+
+TEST_F(PhysicsTest, ScaleRotationAndCenterShapeTheCollider) {
+    // A unit box scaled to 4 wide, turned 90 degrees: 4 deep along z.
+    GameObject& box = StaticBox("Box", {0, 0, 2.3f});
+    box.GetTransform().SetLocalScale({4, 1, 1});
+    box.GetTransform().SetEulerAngles({0, 90, 0});
+    GameObject& runner = Runner("Runner", {0, 0, 0});
+    Log(runner);
+    Step();
+    EXPECT_EQ(Log(runner).entries, Entries{"collision:Box"}) << "turned, its near face is at z 0.3";
+    world().DestroyImmediate(box);
+
+    GameObject& shifted = StaticBox("Shifted", {5, 0, 0});
+    shifted.GetComponent<BoxCollider>()->SetCenter({-4.5f, 0, 0});
+    Step();
+    EXPECT_EQ(Log(runner).entries, (Entries{"collision:Box", "collision:Shifted"}));
+}
+
+TEST_F(PhysicsTest, RaycastFindsTheNearestColliderOfTheGivenLayers) {
+    StaticBox("Near", {0, 0, 5}).SetLayer(3);
+    StaticBox("Far", {0, 0, 10});
+    StaticBox("Gate", {0, 0, 2}, {2, 2, 0.2f}, true);
+    PhysicsWorld& physics = Physics();
+    Engine::RaycastHit hit;
+
+    ASSERT_TRUE(physics.Raycast({0, 0, 0}, {0, 0, 2}, hit));
+    EXPECT_EQ(hit.collider->GetGameObject().Name(), "Gate");
+    EXPECT_NEAR(hit.distance, 1.9f, 1e-3f);
+
+    ASSERT_TRUE(physics.Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, PhysicsWorld::kAllLayers, false));
+    EXPECT_EQ(hit.collider->GetGameObject().Name(), "Near");
+    EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.f, 1e-3f);
+
+    ASSERT_TRUE(physics.Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, ~(1u << 3), false));
+    EXPECT_EQ(hit.collider->GetGameObject().Name(), "Far");
+
+    EXPECT_FALSE(physics.Raycast({0, 0, 0}, {0, 0, 1}, hit, 4, PhysicsWorld::kAllLayers, false))
+        << "out of reach";
+    EXPECT_FALSE(physics.Raycast({0, 0, 0}, {0, 0, 0}, hit)) << "no direction";
+}
+
+TEST_F(PhysicsTest, OverlapSphereListsWhatItOverlaps) {
+    GameObject& a = StaticBox("A", {0, 0, 0});
+    GameObject& b = StaticBox("B", {1.4f, 0, 0}, Vec3::One(), true);
+    StaticBox("C", {5, 0, 0});
+    PhysicsWorld& physics = Physics();
+    const auto both = physics.OverlapSphere({0.7f, 0, 0}, 0.5f);
+    EXPECT_EQ(both.size(), 2u);
+    const auto solid = physics.OverlapSphere({0.7f, 0, 0}, 0.5f, PhysicsWorld::kAllLayers, false);
+    ASSERT_EQ(solid.size(), 1u);
+    EXPECT_EQ(solid[0], a.GetComponent<BoxCollider>());
+    // Moved since the last step: the query sees where it is now.
+    b.GetTransform().SetPosition({-1.4f, 0, 0});
+    EXPECT_EQ(physics.OverlapSphere({0.7f, 0, 0}, 0.5f).size(), 1u);
+}
+
+TEST_F(PhysicsTest, TheRagdollSwitchTurnsTheBonesOnAndOff) {
+    GameObject& npc = Runner("NPC1", {0, 0, 0});
+    GameObject& body = GameObject::Create("Body", &npc.GetTransform());
+    GameObject& arm = GameObject::Create("Arm", &body.GetTransform());
+    auto& armCollider = arm.AddComponent<SphereCollider>();
+    auto& armBody = arm.AddComponent<Rigidbody>();
+    GameObject& hand = GameObject::Create("Hand", &arm.GetTransform());
+    auto& handCollider = hand.AddComponent<SphereCollider>();
+    auto& ragdoll = body.AddComponent<Engine::Ragdoll>();
+
+    EXPECT_FALSE(ragdoll.IsRagdollEnabled());
+    EXPECT_FALSE(armCollider.IsEnabled());
+    EXPECT_FALSE(handCollider.IsEnabled());
+    EXPECT_TRUE(armBody.IsKinematic());
+    EXPECT_TRUE(npc.GetComponent<CapsuleCollider>()->IsEnabled()) << "the NPC's own collider stays";
+
+    ragdoll.EnableRagdoll();
+    EXPECT_TRUE(armCollider.IsEnabled());
+    EXPECT_TRUE(handCollider.IsEnabled());
+    EXPECT_FALSE(armBody.IsKinematic());
+    ragdoll.DisableRagdoll();
+    EXPECT_FALSE(handCollider.IsEnabled());
+}
+
+TEST_F(PhysicsTest, DocumentsGiveEveryComponentItsFields) {
+    const char* text = R"({"name": "Level", "objects": [
+        {"name": "Wheel", "components": [
+            {"type": "BoxCollider", "size": [2.2, 3, 0.6], "center": [0, 1, 0], "isTrigger": true}]},
+        {"name": "Player", "components": [
+            {"type": "Rigidbody", "isKinematic": true, "useGravity": false, "velocity": [0, 0, 5]},
+            {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "direction": "Z"},
+            {"type": "SphereCollider", "radius": 0.25, "enabled": false}]},
+        {"name": "Body", "components": [
+            {"type": "Ragdoll", "ragdollEnabled": true},
+            {"type": "CapsuleCollider", "direction": 7}]}]})";
+    std::string error;
+    Engine::Scene* scene = Engine::LoadSceneDocument(text, "Level.scene", &error);
+    ASSERT_NE(scene, nullptr) << error;
+    const auto find = [scene](const char* name) {
+        for (GameObject* root : scene->RootObjects()) {
+            if (root->Name() == name)
+                return root;
+        }
+        return static_cast<GameObject*>(nullptr);
+    };
+    const auto* box = find("Wheel")->GetComponent<BoxCollider>();
+    EXPECT_EQ(box->Size(), (Vec3{2.2f, 3, 0.6f}));
+    EXPECT_EQ(box->Center(), (Vec3{0, 1, 0}));
+    EXPECT_TRUE(box->IsTrigger());
+
+    GameObject& player = *find("Player");
+    const auto* body = player.GetComponent<Rigidbody>();
+    EXPECT_TRUE(body->IsKinematic());
+    EXPECT_FALSE(body->UseGravity());
+    EXPECT_EQ(body->Velocity(), (Vec3{0, 0, 5}));
+    const auto* capsule = player.GetComponent<CapsuleCollider>();
+    EXPECT_FLOAT_EQ(capsule->Radius(), 0.4f);
+    EXPECT_FLOAT_EQ(capsule->Height(), 1.8f);
+    EXPECT_EQ(capsule->Direction(), CapsuleCollider::Axis::Z);
+    EXPECT_FALSE(player.GetComponent<SphereCollider>()->IsEnabled());
+
+    GameObject& ragdollBody = *find("Body");
+    EXPECT_TRUE(ragdollBody.GetComponent<Engine::Ragdoll>()->IsRagdollEnabled());
+    EXPECT_EQ(ragdollBody.GetComponent<CapsuleCollider>()->Direction(), CapsuleCollider::Axis::Y);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Unknown capsule direction '7'"));
+}
+
+TEST_F(PhysicsTest, NegativeDimensionsAreRefusedWithAWarning) {
+    GameObject& object = Object("Odd", {0, 0, 0});
+    auto& sphere = object.AddComponent<SphereCollider>();
+    sphere.SetRadius(-2);
+    EXPECT_EQ(sphere.Radius(), 0.f);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "radius can not be negative"));
+    Step();  // a degenerate shape is still a valid one
+}
+
+}  // namespace

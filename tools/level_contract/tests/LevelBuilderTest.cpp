@@ -1,0 +1,141 @@
+#include "LevelContract.h"
+#include "LevelDescription.h"
+#include "LevelFixture.h"
+#include "SceneBuilder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::json;
+
+Level::LevelDescription Parse(const char* text) {
+    std::vector<std::string> errors;
+    auto description = Level::ParseLevelDescription(text, errors);
+    EXPECT_TRUE(description.has_value()) << (errors.empty() ? "" : errors.front());
+    return description.value_or(Level::LevelDescription{});
+}
+
+const Json* Child(const Json& object, std::string_view name) {
+    const auto children = object.find("children");
+    if (children == object.end())
+        return nullptr;
+    for (const Json& child : *children)
+        if (child.value("name", "") == name)
+            return &child;
+    return nullptr;
+}
+
+const Json* Root(const Json& scene, std::string_view name) {
+    for (const Json& object : scene["objects"])
+        if (object.value("name", "") == name)
+            return &object;
+    return nullptr;
+}
+
+TEST(LevelBuilder, BothSkinsKeepTheContractAndDifferInLookNotInPlay) {
+    const Level::LevelDescription level = Parse(kEveryObjectLevel);
+    const std::string a = Level::BuildLevelScene(level, Level::Skin::A);
+    const std::string b = Level::BuildLevelScene(level, Level::Skin::B);
+    EXPECT_EQ(LevelContract::FindMissingNames(a), std::vector<std::string>{});
+    EXPECT_EQ(LevelContract::FindMissingNames(b), std::vector<std::string>{});
+    EXPECT_EQ(a, Level::BuildLevelScene(level, Level::Skin::A));
+
+    const Json sceneA = Json::parse(a);
+    const Json sceneB = Json::parse(b);
+    EXPECT_EQ(sceneA["name"], "Level4");
+    EXPECT_EQ(sceneB["name"], "Level1004");
+    // The same gameplay objects in the same places...
+    for (const char* group : {"NPC", "Vehicle"})
+        EXPECT_EQ(Root(sceneA, group)->at("children").size(),
+                  Root(sceneB, group)->at("children").size());
+    // ...on a road of another colour and with other scenery.
+    EXPECT_NE(Child(*Root(sceneA, "Track"), "RoadSurface")->dump(),
+              Child(*Root(sceneB, "Track"), "RoadSurface")->dump());
+    EXPECT_NE(Child(*Root(sceneB, "Track"), "WaterR"), nullptr);
+    EXPECT_EQ(Child(*Root(sceneA, "Track"), "WaterR"), nullptr);
+}
+
+TEST(LevelBuilder, EveryListedObjectBecomesOneChildOfItsGroup) {
+    const Json scene =
+        Json::parse(Level::BuildLevelScene(Parse(kEveryObjectLevel), Level::Skin::A));
+    const Json& obstacle = *Root(scene, "Obstacle");
+    EXPECT_EQ(Child(obstacle, "Oiltank")->at("children").size(), 3u);
+    EXPECT_EQ(Child(obstacle, "Roadblock")->at("children").size(), 1u);
+    const Json& npcs = *Root(scene, "NPC");
+    ASSERT_EQ(npcs["children"].size(), 4u);
+    EXPECT_EQ(npcs["children"][0]["name"], "NPC1");
+    EXPECT_EQ(npcs["children"][1]["name"], "NPC2");
+    EXPECT_EQ(npcs["children"][2]["name"], "NPC8");
+    EXPECT_EQ(npcs["children"][3]["name"], "NPC101");
+    // Lanes are 3 units apart; "x" is taken as it is.
+    EXPECT_EQ(npcs["children"][0]["transform"]["position"], Json::parse("[-3, 0, 10]"));
+    EXPECT_EQ(npcs["children"][1]["transform"]["position"], Json::parse("[2, 0, 12]"));
+    const Json& gear = Child(obstacle, "Gearwheel")->at("children")[0];
+    EXPECT_EQ(Child(gear, "MinX")->at("transform")["position"][0], -4);
+    EXPECT_EQ(Child(gear, "MaxX")->at("transform")["position"][0], -1);
+    const Json& end = *Root(scene, "END");
+    EXPECT_EQ(end["transform"]["position"], Json::parse("[0, 0, 120]"));
+}
+
+TEST(LevelBuilder, AnEmptyLevelStillCarriesEveryGroup) {
+    const std::string scene =
+        Level::BuildLevelScene(Parse(R"({"level": 1, "length": 80})"), Level::Skin::B);
+    EXPECT_EQ(LevelContract::FindMissingNames(scene), std::vector<std::string>{});
+}
+
+struct BadDescription {
+    const char* text;
+    const char* error;  // a part of one of the error lines
+};
+
+class LevelDescriptionErrors : public testing::TestWithParam<BadDescription> {};
+
+TEST_P(LevelDescriptionErrors, AreRefusedNamingTheEntry) {
+    std::vector<std::string> errors;
+    EXPECT_FALSE(Level::ParseLevelDescription(GetParam().text, errors).has_value());
+    bool found = false;
+    for (const std::string& error : errors)
+        found = found || error.find(GetParam().error) != std::string::npos;
+    EXPECT_TRUE(found) << GetParam().error << " not among " << errors.size() << " errors"
+                       << (errors.empty() ? "" : ": " + errors.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelDescriptionErrors,
+    testing::Values(
+        BadDescription{"[1, 2]", "not a JSON object"}, BadDescription{"{\"level\": 1", "not JSON"},
+        BadDescription{R"({"length": 100})", "level: \"level\" is missing"},
+        BadDescription{R"({"level": 1000, "length": 100})", "from 1 to 999"},
+        BadDescription{R"({"level": 1, "length": 10})", "length: must lie between"},
+        BadDescription{R"({"level": 1, "length": 100, "roadblocks": []})",
+                       "roadblocks: is not a field"},
+        BadDescription{R"({"level": 1, "length": 100, "pads": [{"z": 5, "lane": 2}]})",
+                       "pads[0]: lane 2 is not -1, 0 or 1"},
+        BadDescription{R"({"level": 1, "length": 100, "pads": [{"z": 5, "x": 5}]})",
+                       "pads[0]: x 5 lies off"},
+        BadDescription{R"({"level": 1, "length": 100, "pads": [{"z": 5, "x": 1, "lane": 0}]})",
+                       "not both"},
+        BadDescription{R"({"level": 1, "length": 100, "oilTanks": [{"z": 101}]})",
+                       "oilTanks[0]: z 101 lies outside"},
+        BadDescription{R"({"level": 1, "length": 100, "bystanders": [{"lane": 0}]})",
+                       "bystanders[0]: \"z\" is missing"},
+        BadDescription{R"({"level": 1, "length": 100, "police": [{"z": 5, "type": 1}]})",
+                       "police[0]: type 1 is not 101"},
+        BadDescription{R"({"level": 1, "length": 100, "moneyCarriers": [{"z": 5, "type": 3}]})",
+                       "moneyCarriers[0]: type 3 is not 7 or 8"},
+        BadDescription{R"({"level": 1, "length": 100, "roads": [{"z": 95, "length": 10}]})",
+                       "roads[0]: a stretch"},
+        BadDescription{
+            R"({"level": 1, "length": 100, "gearWheels": [{"z": 5, "minX": 1, "maxX": -1}]})",
+            "minX lies right of maxX"},
+        BadDescription{
+            R"({"level": 1, "length": 100, "gearWheels": [{"z": 5, "minX": -2.5, "maxX": 2.5}]})",
+            "no way past on foot"},
+        BadDescription{R"({"level": 1, "length": 100, "vehicles": [{"z": 5, "type": "bus"}]})",
+                       "vehicles[0]: \"type\" is not car"},
+        BadDescription{R"({"level": 1, "length": 100, "skinB": {"scenery": "moon"}})",
+                       "skinB: scenery 'moon'"}));
+
+}  // namespace
