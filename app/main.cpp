@@ -19,10 +19,13 @@
 #include "framework/sound/SoundComponent.h"
 #include "zidi/GameRegistration.h"
 #include "zidi/StartUp.h"
+#include "zidi/game/RunStats.h"
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <iostream>
 
@@ -47,6 +50,21 @@ std::string DefaultPackPath(const char* argv0) {
 }
 
 // Loads the start-up scene; false with an error line when it is missing or broken.
+// Writes the run summary to a file or, for "-", to standard output.
+bool WriteSummary(const std::string& path, const std::string& json) {
+    if (path == "-") {
+        std::cout << json << std::endl;
+        return true;
+    }
+    std::ofstream out(path, std::ios::trunc);
+    out << json << "\n";
+    if (!out) {
+        Engine::Log::Error("Can not write the summary to '" + path + "'.");
+        return false;
+    }
+    return true;
+}
+
 bool LoadLauncher(const std::string& contentRoot) {
     const auto text = Engine::Paths::ReadBuiltinAsset(kLauncherScene);
     if (!text) {
@@ -65,6 +83,7 @@ bool LoadLauncher(const std::string& contentRoot) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     int exitCode = 0;
     const auto parsed = App::ParseGameOptions(argc, argv, exitCode);
     if (!parsed)
@@ -134,10 +153,18 @@ int main(int argc, char** argv) {
         if (!LoadLauncher(contentRoot))
             return 1;
         ZIDI::PrepareStartUpServices(startUp);
-        application.Run(world, [&] { return !ZIDI::ShutdownRequested(); });
+        application.Run(world, [&] {
+            const bool levelsDone =
+                options.levels > 0 && ZIDI::RunStats::Get().Finished().size() >= static_cast<std::size_t>(options.levels);
+            return !levelsDone && !ZIDI::ShutdownRequested();
+        });
         restart = ZIDI::TakeRestartRequest();
         ZIDI::FinishRun();
         world.Scenes().UnloadAll();
+    }
+    if (!options.summaryPath.empty()) {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!WriteSummary(options.summaryPath, ZIDI::RunStats::Get().SummaryJson(wall))) result = 1;
     }
     Engine::Log::Info("Game framework shut down.");
     Engine::Log::CloseFile();

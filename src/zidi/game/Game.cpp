@@ -2,7 +2,10 @@
 
 #include "framework/core/Text.h"
 #include "zidi/core/GameEntry.h"
+#include "engine/scene/World.h"
+#include "zidi/entities/PlayerRootEntity.h"
 #include "zidi/game/GameBase.h"
+#include "zidi/game/RunStats.h"
 #include "zidi/services/UserComponent.h"
 #include "zidi/services/ZDGameAnalytics.h"
 
@@ -44,18 +47,28 @@ void Game::LoadGame() {
     // the stack; it is released on the next load.
     m_PreviousGame = std::move(m_CurrentGame);
     m_CurrentGame = std::make_unique<LevelGame>();
+    UserComponent* user = GameEntry::User();
+    RunStats::Get().BeginLevel(user ? user->GetCurLogicLevelId() : 0, user ? user->GetUILevelId() : 1, {},
+                               LevelGame::EffectiveSkinType(), Engine::World::Get().GetTime().time);
     m_CurrentGame->OnLoad();
+    if (const auto* level = dynamic_cast<const LevelGame*>(m_CurrentGame.get())) {
+        RunStats::Get().SetScene(level->CurLevelName());
+    }
     QuilloOnGameStarted(UILevelText());
 }
 
 void Game::Start() {
     if (State != GameState::Loaded || !m_CurrentGame)
         return;
+    RunStats::Get().NoteEvent("Start");
     m_CurrentGame->OnStart();
 }
 
-void Game::FinishGame(GameFinish finish) {
+void Game::FinishGame(GameFinish finish, std::string_view cause) {
     State = GameState::Finish;
+    const PlayerRootEntity* player = m_CurrentGame ? m_CurrentGame->PlayerRoot() : nullptr;
+    RunStats::Get().FinishLevel(finish == GameFinish::Success ? "Success" : "Fail", cause,
+                                player ? player->AddMoneyNum() : 0, Engine::World::Get().GetTime().time);
     if (m_CurrentGame)
         m_CurrentGame->OnFinish(finish);
     QuilloOnFinishGame(finish == GameFinish::Success, UILevelText(), 0);
@@ -63,6 +76,7 @@ void Game::FinishGame(GameFinish finish) {
 
 void Game::ShutdownGame() {
     State = GameState::Shutdown;
+    RunStats::Get().NoteEvent("Shutdown");
     if (m_CurrentGame)
         m_CurrentGame->OnShutdown();
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace ZIDI {
 
@@ -40,7 +41,9 @@ public:
     void LoadHome();
     void LoadGame();
     void Start();
-    void FinishGame(GameFinish finish);
+    // `cause` names what ended the level for the run summary (EndLine,
+    // Bullet, Gearwheel, Leap, Arrest, DebugKey).
+    void FinishGame(GameFinish finish, std::string_view cause = {});
     void ShutdownGame();
 
     void QuilloOnGameStarted(const std::string& levelNumber);
