@@ -33,6 +33,7 @@ std::optional<GameOptions> ParseGameOptions(int argc, char** argv, int& exitCode
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
     cli.add_option("--levels", options.levels, "Quit after N finished levels")->check(CLI::PositiveNumber);
     cli.add_option("--summary", options.summaryPath, "Write a JSON summary of the finished levels (- for stdout)");
+    cli.add_option("--trace", options.tracePath, "Write the game's state once per physics step, one JSON object a line");
     auto* screenshot =
         cli.add_option("--screenshot", options.screenshotPath, "Write a PNG of the window at game second --at");
     cli.add_option("--at", options.screenshotAt, "Game second of the screenshot")

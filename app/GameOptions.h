@@ -22,7 +22,8 @@ struct GameOptions {
     double screenshotAt = 0;
     int benchFrames = 0;
     int levels = 0;           // quit after this many finished levels; 0: no limit
-    std::string summaryPath;  // "-" for standard output; empty: none
+    std::string summaryPath;
+    std::string tracePath;    // empty: no trace  // "-" for standard output; empty: none
     std::string recordInput;  // empty: no recording
     std::string inputScript;  // empty: no replay
 };

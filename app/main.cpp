@@ -20,6 +20,7 @@
 #include "zidi/GameRegistration.h"
 #include "zidi/StartUp.h"
 #include "zidi/game/RunStats.h"
+#include "zidi/game/TraceWriter.h"
 
 #include <SDL.h>
 
@@ -123,6 +124,20 @@ int main(int argc, char** argv) {
     Engine::Application application(appOptions);
     if (!application.Open())
         return 1;
+    application.SetPlatformEventListener([](const void* sdlEvent) {
+        if (Engine::World::Instance())
+            Engine::InputSystem::Get().HandlePlatformEvent(sdlEvent);
+    });
+    // Sound pauses with game time when the window loses focus or the app goes
+    // to the background.
+    application.SetOnPause([] {
+        if (auto* sound = Framework::ComponentRegistry::Get<Framework::SoundComponent>())
+            sound->PauseAllSounds();
+    });
+    application.SetOnResume([] {
+        if (auto* sound = Framework::ComponentRegistry::Get<Framework::SoundComponent>())
+            sound->ResumeAllSounds();
+    });
 
     std::shared_ptr<Engine::ScriptedInputSource> inputScript;
     if (!options.inputScript.empty()) {
@@ -134,6 +149,9 @@ int main(int argc, char** argv) {
         inputRecorder = std::make_shared<Engine::InputRecorder>();
         if (!inputRecorder->Open(options.recordInput)) return 1;
     }
+
+    std::shared_ptr<std::ostream> trace;
+    if (!options.tracePath.empty() && !(trace = ZIDI::TraceWriter::OpenFile(options.tracePath))) return 1;
 
     ZIDI::StartUpOptions startUp;
     startUp.headless = options.headless;
@@ -150,6 +168,12 @@ int main(int argc, char** argv) {
     while (restart) {
         restart = false;
         Engine::World world;
+        Engine::InputSystem& input = Engine::InputSystem::Get();
+        if (inputScript)
+            input.AddSource(inputScript);
+        input.SetRecorder(inputRecorder);
+        if (trace)
+            world.GetOrAddSystem<ZIDI::TraceWriter>().SetOutput(trace);
         if (!LoadLauncher(contentRoot))
             return 1;
         ZIDI::PrepareStartUpServices(startUp);
