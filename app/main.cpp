@@ -10,15 +10,20 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/ImGuiLayer.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UIRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Document.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
 #include "framework/FrameworkRegistration.h"
+#include "framework/debugger/DebuggerOverlay.h"
 #include "framework/sound/SoundComponent.h"
 #include "zidi/GameRegistration.h"
 #include "zidi/StartUp.h"
+#include "zidi/data/ChangeLanguageDebuggerWindow.h"
 #include "zidi/game/RunStats.h"
 #include "zidi/game/TraceWriter.h"
 
@@ -113,6 +118,7 @@ int main(int argc, char** argv) {
     Engine::RegisterEngineComponents();
     Framework::RegisterFrameworkComponents();
     ZIDI::RegisterGameComponents();
+    ZIDI::RegisterDebuggerWindows();
 
     Engine::ApplicationOptions appOptions;
     appOptions.headless = options.headless;
@@ -124,7 +130,17 @@ int main(int argc, char** argv) {
     Engine::Application application(appOptions);
     if (!application.Open())
         return 1;
-    application.SetPlatformEventListener([](const void* sdlEvent) {
+    Engine::InstallUI(application);
+    // The debugger UI; none headless. Declared after the application so that it
+    // goes while the GL context still exists.
+    const std::unique_ptr<Engine::ImGuiLayer> debuggerUI = Engine::ImGuiLayer::Create(application);
+    if (debuggerUI) {
+        application.GetRenderSystem()->SetOverlayDrawHook(
+            [&](Engine::Renderer&) { debuggerUI->Frame([] { Framework::DrawDebuggerOverlay(); }); });
+    }
+    application.SetPlatformEventListener([&](const void* sdlEvent) {
+        if (debuggerUI && debuggerUI->ProcessEvent(sdlEvent))
+            return;  // a click or a key meant for the debugger
         if (Engine::World::Instance())
             Engine::InputSystem::Get().HandlePlatformEvent(sdlEvent);
     });

@@ -6,11 +6,14 @@
 #include "zidi/core/GameSetting.h"
 #include "zidi/core/Procedures.h"
 #include "zidi/core/SplashView.h"
+#include "zidi/entities/Register.h"
+#include "zidi/game/Register.h"
 #include "zidi/game/Game.h"
 #include "zidi/game/LevelSceneManager.h"
 #include "zidi/services/Register.h"
 #include "zidi/ui/CommonButton.h"
 #include "zidi/ui/Forms.h"
+#include "zidi/ui/Register.h"
 #include "zidi/ui/UGuiForm.h"
 
 namespace ZIDI {
@@ -29,6 +32,9 @@ void RegisterGameComponents() {
     Register<SuccessForm>("SuccessForm");
     Register<FailForm>("FailForm");
     RegisterCoreServiceComponents();
+    RegisterPlayerComponents();
+    RegisterLevelComponents();
+    RegisterFormComponents();
     RegisterProcedures();
 }
 

@@ -1,6 +1,7 @@
 #include "zidi/StartUp.h"
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/platform/JavaBridge.h"
 #include "framework/base/BaseComponent.h"
 #include "framework/core/FrameworkComponent.h"
 #include "framework/data_table/DataTableComponent.h"
@@ -14,6 +15,7 @@
 #include "zidi/data/DRLevel.h"
 #include "zidi/data/DataHelpers.h"
 #include "zidi/npc/MathUtil.h"
+#include "zidi/services/NativeComponent.h"
 #include "zidi/services/UserComponent.h"
 #include "zidi/services/sdk/AnalyticsSdk.h"
 #include "zidi/ui/SoundExtension.h"
@@ -69,6 +71,10 @@ void PrepareStartUpServices(const StartUpOptions& options) {
     if (auto* sound = Get<Framework::SoundComponent>()) {
         sound->SetBackend(options.headless ? Engine::CreateNullAudioBackend()
                                            : Engine::CreateSdlMixerAudioBackend());
+    }
+    if (auto* native = Get<NativeComponent>()) {
+        // Windowed runs rumble an attached game controller for vibrations.
+        native->SetJavaBridge(Engine::CreatePlatformJavaBridge(!options.headless));
     }
     InstallDataHelpers();
     UserComponent::SetLevelRowCountSource([] {

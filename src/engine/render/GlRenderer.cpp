@@ -107,6 +107,31 @@ void main() {
 }
 )";
 
+// UI triangles come in drawable pixels; the shader maps them to clip space.
+constexpr const char* kUIVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUIFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
 GLuint CompileShader(GLenum type, const std::string& source) {
     const GLuint shader = glCreateShader(type);
     const char* text = source.c_str();
@@ -186,6 +211,10 @@ struct GlRenderer::Impl {
     GLuint instanceBuffer = 0, billboardBuffer = 0;
     GLuint billboardVao = 0, billboardCorners = 0;
     GLuint whiteTexture = 0;
+    GLuint uiProgram = 0, uiVao = 0, uiBuffer = 0;
+    GLint uiScreenSize = -1, uiTexture = -1;
+    std::map<std::uint32_t, GLuint> uiTextures;  // runtime textures by the id handed out
+    std::uint32_t nextUiTextureId = 0;
     std::map<std::string, GpuMesh, std::less<>> meshes;
     std::map<std::string, GLuint, std::less<>> textures;
     int width = 0, height = 0;
@@ -199,7 +228,12 @@ struct GlRenderer::Impl {
         for (auto& [name, texture] : textures)
             if (texture != whiteTexture)
                 glDeleteTextures(1, &texture);
+        for (auto& [id, texture] : uiTextures)
+            glDeleteTextures(1, &texture);
         glDeleteTextures(1, &whiteTexture);
+        glDeleteVertexArrays(1, &uiVao);
+        glDeleteBuffers(1, &uiBuffer);
+        glDeleteProgram(uiProgram);
         glDeleteVertexArrays(1, &billboardVao);
         glDeleteBuffers(1, &billboardCorners);
         glDeleteBuffers(1, &billboardBuffer);
@@ -213,7 +247,8 @@ struct GlRenderer::Impl {
         const std::string header = es ? kEsHeader : kDesktopHeader;
         meshProgram = LinkProgram(header, kMeshVertex, kMeshFragment);
         billboardProgram = LinkProgram(header, kBillboardVertex, kBillboardFragment);
-        if (meshProgram == 0 || billboardProgram == 0)
+        uiProgram = LinkProgram(header, kUIVertex, kUIFragment);
+        if (meshProgram == 0 || billboardProgram == 0 || uiProgram == 0)
             return false;
         const auto u = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
         meshUniforms = {u(meshProgram, "uViewProjection"),
@@ -227,9 +262,64 @@ struct GlRenderer::Impl {
         billboardUniforms = {u(billboardProgram, "uView"), u(billboardProgram, "uProjection")};
         glGenBuffers(1, &instanceBuffer);
         glGenBuffers(1, &billboardBuffer);
+        uiScreenSize = u(uiProgram, "uScreenSize");
+        uiTexture = u(uiProgram, "uTexture");
         MakeWhiteTexture();
         MakeBillboardQuad();
+        MakeUIVertexArray();
         return true;
+    }
+
+    void MakeUIVertexArray() {
+        glGenVertexArrays(1, &uiVao);
+        glBindVertexArray(uiVao);
+        glGenBuffers(1, &uiBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, uiBuffer);
+        constexpr GLsizei stride = sizeof(UIVertex);
+        SetFloatAttribute(0, 2, stride, offsetof(UIVertex, position), 0);
+        SetFloatAttribute(1, 2, stride, offsetof(UIVertex, uv), 0);
+        SetFloatAttribute(2, 4, stride, offsetof(UIVertex, color), 0);
+        glBindVertexArray(0);
+    }
+
+    GLuint UITextureFor(const UIDrawCommand& command) {
+        if (command.textureId != 0) {
+            const auto it = uiTextures.find(command.textureId);
+            return it != uiTextures.end() ? it->second : whiteTexture;
+        }
+        return TextureFor(command.texture);
+    }
+
+    int DrawUI(std::span<const UIDrawCommand> commands) {
+        glUseProgram(uiProgram);
+        glUniform2f(uiScreenSize, static_cast<float>(std::max(width, 1)),
+                    static_cast<float>(std::max(height, 1)));
+        glUniform1i(uiTexture, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        // Straight alpha in; the frame's own alpha keeps coverage for screenshots.
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiBuffer);
+        int drawCalls = 0;
+        for (const UIDrawCommand& command : commands) {
+            if (command.vertices.empty())
+                continue;
+            glBindTexture(GL_TEXTURE_2D, UITextureFor(command));
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(command.vertices.size() * sizeof(UIVertex)),
+                         command.vertices.data(), GL_STREAM_DRAW);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(command.vertices.size()));
+            ++drawCalls;
+        }
+        glBindVertexArray(0);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        return drawCalls;
     }
 
     void MakeWhiteTexture() {
@@ -478,6 +568,39 @@ void GlRenderer::EndFrame() {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glViewport(0, 0, impl_->width, impl_->height);
+}
+
+std::uint32_t GlRenderer::CreateTexture(int width, int height, const std::uint8_t* rgba) {
+    if (width <= 0 || height <= 0 || rgba == nullptr)
+        return 0;
+    const DriverAllocations driver;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const std::uint32_t id = ++impl_->nextUiTextureId;
+    impl_->uiTextures.emplace(id, texture);
+    return id;
+}
+
+void GlRenderer::DestroyTexture(std::uint32_t textureId) {
+    const auto it = impl_->uiTextures.find(textureId);
+    if (it == impl_->uiTextures.end())
+        return;
+    const DriverAllocations driver;
+    glDeleteTextures(1, &it->second);
+    impl_->uiTextures.erase(it);
+}
+
+void GlRenderer::DrawUI(std::span<const UIDrawCommand> commands) {
+    const DriverAllocations driver;
+    stats_.drawCalls += impl_->DrawUI(commands);
 }
 
 bool GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {

@@ -20,6 +20,10 @@ public:
     void DrawView(const RenderView& view) override;
     void EndFrame() override;
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
+    std::uint32_t CreateTexture(int width, int height, const std::uint8_t* rgba) override;
+    void DestroyTexture(std::uint32_t textureId) override;
+    // One draw call per command.
+    void DrawUI(std::span<const UIDrawCommand> commands) override;
 
     // Made through Create; Impl is private to the implementation.
     struct Impl;

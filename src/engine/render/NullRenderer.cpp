@@ -6,8 +6,19 @@ int DrawCallsOf(const RenderView& view) {
     return static_cast<int>(view.batches.size()) + (view.billboards.empty() ? 0 : 1);
 }
 
+std::uint32_t Renderer::CreateTexture(int width, int height, const std::uint8_t* rgba) {
+    if (width <= 0 || height <= 0 || rgba == nullptr)
+        return 0;
+    return ++nextTextureId_;
+}
+
+void Renderer::DrawUI(std::span<const UIDrawCommand> commands) {
+    stats_.drawCalls += static_cast<int>(commands.size());
+}
+
 void NullRenderer::BeginFrame(Vec2 /*drawableSize*/) {
     views_.clear();
+    ui_.clear();
     stats_ = {};
 }
 
@@ -19,6 +30,16 @@ void NullRenderer::DrawView(const RenderView& view) {
     for (const DrawBatch& b : view.batches)
         stats_.instances += static_cast<int>(b.instances.size());
     views_.push_back(view);
+}
+
+}  // namespace Engine
+
+namespace Engine {
+
+void NullRenderer::DrawUI(std::span<const UIDrawCommand> commands) {
+    Renderer::DrawUI(commands);
+    if (recordViews_)
+        ui_.insert(ui_.end(), commands.begin(), commands.end());
 }
 
 }  // namespace Engine

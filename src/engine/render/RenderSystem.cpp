@@ -127,6 +127,8 @@ void RenderSystem::Render() {
     if (uiDrawHook_)
         uiDrawHook_(renderer_);
     renderer_.EndFrame();
+    if (overlayDrawHook_)
+        overlayDrawHook_(renderer_);
     lastDrawCalls_ = renderer_.Stats().drawCalls;
 }
 

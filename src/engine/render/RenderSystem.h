@@ -2,7 +2,8 @@
 // Turns the loaded scenes into pictures once a frame, in the world's render
 // phase: every camera in depth order sees the mesh renderers and particle
 // bursts its culling mask and view volume let through, with equal meshes
-// gathered into instanced batches; then the UI draw hook runs on top.
+// gathered into instanced batches; then the UI draw hook runs on top, and
+// the overlay hook (the debugger) over everything.
 
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
@@ -36,6 +37,9 @@ public:
     // Runs after the cameras each frame, with the renderer (which may be the
     // null one: check Renderer::WantsViews before drawing).
     void SetUIDrawHook(UIDrawHook hook) { uiDrawHook_ = std::move(hook); }
+    // Runs last each frame, after the renderer has finished its frame and left
+    // its state clean, so that a drawing layer of its own can draw on top.
+    void SetOverlayDrawHook(UIDrawHook hook) { overlayDrawHook_ = std::move(hook); }
 
     // The view a camera has of `contents`, culled and batched.
     static RenderView BuildView(const Camera& camera, const SceneContents& contents);
@@ -46,6 +50,7 @@ public:
 private:
     Renderer& renderer_;
     UIDrawHook uiDrawHook_;
+    UIDrawHook overlayDrawHook_;
     int lastDrawCalls_ = 0;
 };
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,21 @@ struct RenderView {
     std::vector<ParticleBurst::Billboard> billboards;
 };
 
+// A corner of a UI triangle: drawable pixels from the lower-left corner.
+struct UIVertex {
+    Vec2 position;
+    Vec2 uv;
+    Color color;
+};
+
+// UI triangles with one texture: a texture made by CreateTexture (textureId),
+// else a sprite's asset name, else none (plain colour).
+struct UIDrawCommand {
+    std::uint32_t textureId = 0;
+    std::string texture;
+    std::vector<UIVertex> vertices;  // three per triangle
+};
+
 struct RenderStats {
     int drawCalls = 0;
     int views = 0;
@@ -75,11 +91,22 @@ public:
     // no pixels to read (the null renderer).
     virtual bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) = 0;
 
+    // A texture of RGBA pixels (rows from the top) for UI drawing; 0 when it
+    // can not be made. The base keeps no pixels and only hands out ids.
+    virtual std::uint32_t CreateTexture(int width, int height, const std::uint8_t* rgba);
+    virtual void DestroyTexture(std::uint32_t /*textureId*/) {}
+    // Draws 2D triangles over the scene, alpha blended, in order. The base
+    // draws nothing and counts one draw call per command.
+    virtual void DrawUI(std::span<const UIDrawCommand> commands);
+
     // Counts of the frame being drawn, or of the last one after EndFrame.
     const RenderStats& Stats() const { return stats_; }
 
 protected:
     RenderStats stats_;
+
+private:
+    std::uint32_t nextTextureId_ = 0;
 };
 
 // Draw calls a view needs: one per batch, one for all billboards.
@@ -96,11 +123,16 @@ public:
     void EndFrame() override {}
     bool ReadPixels(std::vector<std::uint8_t>&, int&, int&) override { return false; }
 
+    void DrawUI(std::span<const UIDrawCommand> commands) override;
+
     const std::vector<RenderView>& LastViews() const { return views_; }
+    // The UI of the last frame, kept while views are recorded.
+    const std::vector<UIDrawCommand>& LastUI() const { return ui_; }
 
 private:
     bool recordViews_ = false;
     std::vector<RenderView> views_;
+    std::vector<UIDrawCommand> ui_;
 };
 
 }  // namespace Engine

@@ -58,6 +58,8 @@ World& World::Get() {
 
 World* World::Instance() { return g_world; }
 
+// Systems may be added while a frame walks them (a system made on first use),
+// so the walks go by index.
 void World::AddSystem(WorldSystem& system) {
     if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) systems_.push_back(&system);
 }
@@ -180,7 +182,7 @@ void World::RunPhysicsSteps() {
         ForEachLiveBehaviour([](Behaviour& b) {
             if (b.started_) b.OnPhysicsStep();
         });
-        for (WorldSystem* s : systems_) s->PhysicsStep(step);
+        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(step);
         time_.inPhysicsStep = false;
     }
     if (physicsAccumulator_ < 0) physicsAccumulator_ = 0;
@@ -192,25 +194,25 @@ void World::RunFrame(float deltaSeconds, float realSeconds) {
     time_.realTime += time_.unscaledDeltaTime;
     time_.deltaTime = deltaSeconds * time_.timeScale;
 
-    for (WorldSystem* s : systems_) s->BeginFrame();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame();
     RunPhysicsSteps();
 
     RunPendingStarts();
     ForEachLiveBehaviour([](Behaviour& b) {
         if (b.started_) b.OnFrameUpdate();
     });
-    for (WorldSystem* s : systems_) s->FrameUpdate(time_.deltaTime);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FrameUpdate(time_.deltaTime);
     sequences_->ResumeUpdatePhase();
     ForEachLiveBehaviour([](Behaviour& b) {
         if (b.started_) b.OnAfterFrame();
     });
 
-    for (WorldSystem* s : systems_) s->Render();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
 
     sequences_->ResumeEndOfFramePhase();
     SweepDestroyed();
     scenes_->RunPendingUnloads();
-    for (WorldSystem* s : systems_) s->EndFrame();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame();
     auto actions = std::move(endOfFrameActions_);
     endOfFrameActions_.clear();
     for (auto& action : actions) action();

@@ -106,12 +106,16 @@ void TweenManager::MarkKilled(TweenNode& node) {
         return;
     node.killed = true;
     needsSweep_ = true;
+    // No sweep while the children are marked: it would free this sequence
+    // under the loop.
+    ++busy_;
     if (const auto* sequence = dynamic_cast<const SequenceNode*>(&node)) {
         for (const SequenceItem& item : sequence->Items()) {
             if (TweenNode* child = Find(item.tween))
                 MarkKilled(*child);
         }
     }
+    --busy_;
     if (busy_ == 0 && !draining_)
         Sweep();
 }

@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/UIRaycaster.h"
 
 namespace Engine {
 
@@ -19,6 +20,7 @@ void RegisterUIComponents() {
     ComponentRegistry::Register<Image>("Image");
     ComponentRegistry::Register<TextLabel>("TextLabel");
     ComponentRegistry::Register<Slider>("Slider");
+    ComponentRegistry::Register<UIRaycaster>("UIRaycaster");
 }
 
 }  // namespace Engine

@@ -9,14 +9,7 @@ namespace Framework {
 namespace {
 
 static_assert(std::endian::native == std::endian::little,
-              "the byte forms are read by memcpy on little-endian hosts");
-
-template <class T>
-T ReadRaw(const std::uint8_t* data) {
-    T value;
-    std::memcpy(&value, data, sizeof(T));
-    return value;
-}
+              "the byte forms are read and written by memcpy on little-endian hosts");
 
 template <class T>
 void WriteRaw(std::string& out, T value) {
@@ -27,61 +20,39 @@ void WriteRaw(std::string& out, T value) {
 
 }  // namespace
 
-void BinaryReader::ThrowEndOfData(std::size_t count) const {
+void BinaryReader::ThrowEndOfData(std::size_t count, std::size_t position, std::size_t remaining) {
     throw DataFormatError(fmt::format(
         "Unable to read beyond the end of the data ({0} bytes wanted at {1}, {2} left).", count,
-        position_, Remaining()));
+        position, remaining));
 }
 
-std::int32_t BinaryReader::Read7BitEncodedInt32Slow() {
-    std::uint32_t value = 0;
-    for (int shift = 0; shift < 35; shift += 7) {
-        if (position_ >= bytes_.size())
-            throw DataFormatError("7 bit encoded int is invalid.");
-        const std::uint8_t b = bytes_[position_++];
-        // The fifth byte carries only the top four bits of a 32-bit value.
-        if (shift == 28 && b > 0x0F)
-            throw DataFormatError("7 bit encoded int is invalid.");
-        value |= static_cast<std::uint32_t>(b & 0x7F) << shift;
-        if ((b & 0x80) == 0)
-            return static_cast<std::int32_t>(value);
-    }
+void BinaryReader::ThrowInvalid7BitEncodedInt() {
     throw DataFormatError("7 bit encoded int is invalid.");
 }
 
-std::int32_t BinaryReader::ReadInt32() {
-    Require(4);
-    const auto v = ReadRaw<std::int32_t>(bytes_.data() + position_);
-    position_ += 4;
-    return v;
+void BinaryReader::ThrowInvalidStringLength(std::int32_t length) {
+    throw DataFormatError(fmt::format("String length {0} is invalid.", length));
 }
 
-std::int64_t BinaryReader::ReadInt64() {
-    Require(8);
-    const auto v = ReadRaw<std::int64_t>(bytes_.data() + position_);
-    position_ += 8;
-    return v;
-}
-
-float BinaryReader::ReadSingle() {
-    Require(4);
-    const auto v = ReadRaw<float>(bytes_.data() + position_);
-    position_ += 4;
-    return v;
+BinaryReader::SlowInt BinaryReader::Decode7BitEncodedInt32(std::span<const std::uint8_t> bytes,
+                                                           std::size_t position) {
+    std::uint32_t bits = 0;
+    for (int shift = 0; shift < 35; shift += 7) {
+        if (position >= bytes.size())
+            return {0, position, false};
+        const std::uint8_t b = bytes[position++];
+        // The fifth byte carries only the top four bits of a 32-bit value.
+        if (shift == 28 && b > 0x0F)
+            return {0, position, false};
+        bits |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+        if ((b & 0x80) == 0)
+            return {static_cast<std::int32_t>(bits), position, true};
+    }
+    return {0, position, false};
 }
 
 std::string BinaryReader::ReadString() {
-    std::string value;
-    ReadString(value);
-    return value;
-}
-
-void BinaryReader::ReadString(std::string& value) {
-    const std::int32_t length = Read7BitEncodedInt32();
-    if (length < 0)
-        throw DataFormatError(fmt::format("String length {0} is invalid.", length));
-    const auto bytes = ReadBytes(static_cast<std::size_t>(length));
-    value.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return std::string(ReadStringView());
 }
 
 void BinaryWriter::Write7BitEncodedInt32(std::int32_t value) {

@@ -5,6 +5,7 @@
 // raises DataFormatError, which the table read turns into a failed load.
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -30,17 +31,55 @@ public:
     }
     bool ReadBoolean() { return ReadByte() != 0; }
     std::int32_t Read7BitEncodedInt32() {
-        // Most ints of a table (ids, lengths, small values) fit one byte.
-        if (position_ < bytes_.size() && bytes_[position_] < 0x80)
-            return bytes_[position_++];
-        return Read7BitEncodedInt32Slow();
+        std::int32_t value = 0;
+        if (!TryRead7BitEncodedInt32(value))
+            ThrowInvalid7BitEncodedInt();
+        return value;
     }
-    std::int32_t ReadInt32();
-    std::int64_t ReadInt64();
-    float ReadSingle();
+    // The same, answering false instead of raising; the position is then
+    // somewhere inside the broken int.
+    bool TryRead7BitEncodedInt32(std::int32_t& value) {
+        // Most ints of a table (ids, lengths, small values) fit one or two bytes.
+        if (Remaining() >= 2) {
+            const std::uint8_t low = bytes_[position_];
+            if (low < 0x80) {
+                ++position_;
+                value = low;
+                return true;
+            }
+            const std::uint8_t high = bytes_[position_ + 1];
+            if (high < 0x80) {
+                position_ += 2;
+                value = (low & 0x7F) | (high << 7);
+                return true;
+            }
+        }
+        const SlowInt slow = Decode7BitEncodedInt32(bytes_, position_);
+        position_ = slow.end;
+        value = slow.value;
+        return slow.valid;
+    }
+    std::int32_t ReadInt32() { return ReadRaw<std::int32_t>(); }
+    std::int64_t ReadInt64() { return ReadRaw<std::int64_t>(); }
+    float ReadSingle() { return ReadRaw<float>(); }
     std::string ReadString();
     // The same into `value`, reusing its storage.
-    void ReadString(std::string& value);
+    void ReadString(std::string& value) {
+        const std::string_view text = ReadStringView();
+        value.assign(text.data(), text.size());
+    }
+    // The next string as a view into the reader's range.
+    std::string_view ReadStringView() {
+        const std::int32_t length = Read7BitEncodedInt32();
+        if (length < 0)
+            ThrowInvalidStringLength(length);
+        const auto bytes = ReadBytes(static_cast<std::size_t>(length));
+        return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+    }
+    void Skip(std::size_t count) {
+        Require(count);
+        position_ += count;
+    }
     // The next `count` bytes, still inside the reader's range.
     std::span<const std::uint8_t> ReadBytes(std::size_t count) {
         Require(count);
@@ -50,12 +89,33 @@ public:
     }
 
 private:
+    // The out-of-line parts take and answer values, never the reader itself,
+    // so that a reader in a row parse can live in registers.
+    struct SlowInt {
+        std::int32_t value = 0;
+        std::size_t end = 0;
+        bool valid = false;
+    };
+    static SlowInt Decode7BitEncodedInt32(std::span<const std::uint8_t> bytes,
+                                          std::size_t position);
+    [[noreturn]] static void ThrowEndOfData(std::size_t count, std::size_t position,
+                                            std::size_t remaining);
+    [[noreturn]] static void ThrowInvalidStringLength(std::int32_t length);
+    [[noreturn]] static void ThrowInvalid7BitEncodedInt();
+
     void Require(std::size_t count) const {
         if (count > Remaining())
-            ThrowEndOfData(count);
+            ThrowEndOfData(count, position_, Remaining());
     }
-    [[noreturn]] void ThrowEndOfData(std::size_t count) const;
-    std::int32_t Read7BitEncodedInt32Slow();
+    // Little-endian hosts only (checked where the reader is built).
+    template <class T>
+    T ReadRaw() {
+        Require(sizeof(T));
+        T value;
+        std::memcpy(&value, bytes_.data() + position_, sizeof(T));
+        position_ += sizeof(T);
+        return value;
+    }
 
     std::span<const std::uint8_t> bytes_;
     std::size_t position_ = 0;

@@ -18,19 +18,9 @@ std::size_t DataRowIndex::SlotOf(int id) const {
     return static_cast<std::size_t>(h >> 32) & (slots_.size() - 1);
 }
 
-bool DataRowIndex::Add(int id, std::uint32_t position) {
-    if (inRun_) {
-        if (count_ == 0 && position == 0) {
-            runStart_ = id;
-            ++count_;
-            return true;
-        }
-        if (id == runStart_ + static_cast<std::int64_t>(count_) && position == count_) {
-            ++count_;
-            return true;
-        }
+bool DataRowIndex::AddOffRun(int id, std::uint32_t position) {
+    if (inRun_)
         LeaveRun();
-    }
     return AddHashed(id, position);
 }
 
@@ -116,17 +106,9 @@ std::string DataTableBase::FullName() const {
     return name_.empty() ? rowTypeName_ : rowTypeName_ + "." + name_;
 }
 
-void DataTableBase::IndexRow(int id, std::uint32_t position) {
-    if (!index_.Add(id, position)) {
-        throw DataFormatError(
-            fmt::format("Data row id '{0}' already exists in data table '{1}'.", id, FullName()));
-    }
-    if (index_.Count() == 1) {
-        minId_ = maxId_ = id;
-    } else {
-        minId_ = std::min(minId_, id);
-        maxId_ = std::max(maxId_, id);
-    }
+void DataTableBase::ThrowDuplicateId(int id) const {
+    throw DataFormatError(
+        fmt::format("Data row id '{0}' already exists in data table '{1}'.", id, FullName()));
 }
 
 void DataTableBase::ClearIndex() {
@@ -148,6 +130,42 @@ bool DataTableBase::ReadData(std::string dataTableAssetName, int priority, UserD
 
 namespace DataTableReader {
 
+namespace {
+
+// At least the number of row lines of a text table (comment and empty lines
+// count too), so that the rows fit one block.
+std::size_t CountLines(std::string_view text) {
+    // Byte-wide counts over runs of at most 255 bytes let the compiler count
+    // many bytes at once; a plain count widens every byte to 64 bits.
+    constexpr std::size_t kRun = 255;
+    std::size_t breaks = 0;
+    for (std::size_t start = 0; start < text.size(); start += kRun) {
+        const std::string_view run = text.substr(start, kRun);
+        std::uint8_t inRun = 0;
+        for (const char c : run)
+            inRun += c == '\n' ? 1 : 0;
+        breaks += inRun;
+    }
+    return text.empty() || text.back() == '\n' ? breaks : breaks + 1;
+}
+
+// The number of whole rows at the front of `bytes`; a broken frame ends the
+// count (the read itself reports it when it gets there). Only the lengths are
+// looked at, so this costs a small part of the read it sizes.
+std::size_t CountByteRows(std::span<const std::uint8_t> bytes) {
+    std::size_t count = 0;
+    BinaryReader reader(bytes);
+    std::int32_t length = 0;
+    while (reader.Remaining() > 0 && reader.TryRead7BitEncodedInt32(length) && length >= 0 &&
+           static_cast<std::size_t>(length) <= reader.Remaining()) {
+        reader.Skip(static_cast<std::size_t>(length));
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
 bool IsBytesAsset(std::string_view assetName) {
     return assetName.ends_with(".bytes");
 }
@@ -156,6 +174,7 @@ bool ParseText(DataTableBase& table, std::string_view text, const UserData& user
     std::string_view failedLine;
     bool failed = false;
     try {
+        table.Reserve(CountLines(text));
         ForEachRowLine(text, [&](std::string_view line) {
             if (failed)
                 return;
@@ -175,18 +194,17 @@ bool ParseText(DataTableBase& table, std::string_view text, const UserData& user
     return true;
 }
 
+void ThrowInvalidRowLength(std::int32_t length) {
+    throw DataFormatError(fmt::format("Data row length {0} is invalid.", length));
+}
+
 bool ParseBytes(DataTableBase& table, std::span<const std::uint8_t> bytes,
                 const UserData& userData) {
     try {
-        BinaryReader reader(bytes);
-        while (reader.Remaining() > 0) {
-            const std::int32_t length = reader.Read7BitEncodedInt32();
-            if (length < 0)
-                throw DataFormatError(fmt::format("Data row length {0} is invalid.", length));
-            if (!table.AddDataRow(reader.ReadBytes(static_cast<std::size_t>(length)), userData)) {
-                Log::Warning("Can not parse data row bytes.");
-                return false;
-            }
+        table.Reserve(CountByteRows(bytes));
+        if (!table.AddDataRows(bytes, userData)) {
+            Log::Warning("Can not parse data row bytes.");
+            return false;
         }
     } catch (const std::exception& e) {
         Log::Warning("Can not parse data row bytes.");

@@ -6,9 +6,11 @@
 
 #include "framework/core/UserData.h"
 #include "framework/data_table/DataRow.h"
+#include "framework/data_table/DataRowStore.h"
+#include "framework/data_table/DataTableReader.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <span>
 #include <string>
@@ -27,7 +29,17 @@ class DataTableComponent;
 class DataRowIndex {
 public:
     // Answers false (and adds nothing) when the id is already present.
-    bool Add(int id, std::uint32_t position);
+    bool Add(int id, std::uint32_t position) {
+        // Rows usually arrive as the next id of the run at the next position.
+        if (inRun_ && position == count_ &&
+            (count_ == 0 || id == runStart_ + static_cast<std::int64_t>(count_))) {
+            if (count_ == 0)
+                runStart_ = id;
+            ++count_;
+            return true;
+        }
+        return AddOffRun(id, position);
+    }
     // The position of the row with `id`, or -1.
     std::int64_t Find(int id) const;
     void Clear();
@@ -41,6 +53,7 @@ private:
         std::uint32_t position = 0;
         bool used = false;
     };
+    bool AddOffRun(int id, std::uint32_t position);
     void Rehash(std::size_t slotCount);
     void LeaveRun();
     bool AddHashed(int id, std::uint32_t position);
@@ -80,9 +93,19 @@ public:
     virtual bool AddDataRow(std::string_view dataRowString, const UserData& userData) = 0;
     virtual bool AddDataRow(std::span<const std::uint8_t> dataRowBytes,
                             const UserData& userData) = 0;
+    // Adds every row of a byte-encoded table (rows behind their lengths) in
+    // order. Stops at and answers false for the first row whose parse answers
+    // false; raises as AddDataRow does, and on a broken row length.
+    virtual bool AddDataRows(std::span<const std::uint8_t> tableBytes,
+                             const UserData& userData) = 0;
     virtual void RemoveAllDataRows() = 0;
-    // Makes room for `count` more rows; a read calls it when it knows the count.
-    void Reserve(std::size_t count) { index_.Reserve(index_.Count() + count); }
+    // Makes room for `count` more rows, so that they land in one block of
+    // storage; a read calls it with the number of rows it is about to add (or
+    // a little more).
+    void Reserve(std::size_t count) {
+        index_.Reserve(index_.Count() + count);
+        ReserveRows(count);
+    }
 
     // Reads the asset through the store that made this table; the outcome
     // arrives as a load-success or load-failure event carrying `userData`.
@@ -94,13 +117,25 @@ public:
     std::uint64_t Serial() const { return serial_; }
 
 protected:
+    virtual void ReserveRows(std::size_t count) = 0;
     // Registers the row just appended at `position`.
-    void IndexRow(int id, std::uint32_t position);
+    void IndexRow(int id, std::uint32_t position) {
+        if (!index_.Add(id, position))
+            ThrowDuplicateId(id);
+        if (index_.Count() == 1) {
+            minId_ = maxId_ = id;
+        } else {
+            minId_ = std::min(minId_, id);
+            maxId_ = std::max(maxId_, id);
+        }
+    }
     void ClearIndex();
     std::int64_t PositionOf(int id) const { return index_.Find(id); }
 
 private:
     friend class DataTableComponent;
+
+    [[noreturn]] void ThrowDuplicateId(int id) const;
 
     std::type_index rowType_;
     std::string rowTypeName_;
@@ -148,7 +183,7 @@ public:
     const T* GetMinIdDataRow() const { return Count() == 0 ? nullptr : GetDataRow(MinId()); }
     const T* GetMaxIdDataRow() const { return Count() == 0 ? nullptr : GetDataRow(MaxId()); }
     // Rows in read order.
-    const std::deque<T>& Rows() const { return rows_; }
+    const DataRowStore<T>& Rows() const { return rows_; }
 
     bool AddDataRow(std::string_view dataRowString, const UserData& userData) override {
         return AddParsed([&](T& row) { return row.ParseDataRow(dataRowString, userData); });
@@ -156,14 +191,22 @@ public:
     bool AddDataRow(std::span<const std::uint8_t> dataRowBytes, const UserData& userData) override {
         return AddParsed([&](T& row) { return row.ParseDataRow(dataRowBytes, userData); });
     }
+    // One call for the whole table keeps the per-row work free of dispatch.
+    bool AddDataRows(std::span<const std::uint8_t> tableBytes, const UserData& userData) override {
+        return DataTableReader::ForEachByteRow(
+            tableBytes, [&](std::span<const std::uint8_t> bytes) {
+                return AddParsed([&](T& row) { return row.ParseDataRow(bytes, userData); });
+            });
+    }
     void RemoveAllDataRows() override {
         rows_.clear();
         ClearIndex();
     }
 
+protected:
+    void ReserveRows(std::size_t count) override { rows_.reserve(count); }
+
 private:
-    // Rows live in a deque so that pointers handed out stay valid while the
-    // table grows.
     template <class Parse>
     bool AddParsed(Parse&& parse) {
         T& row = rows_.emplace_back();
@@ -181,7 +224,7 @@ private:
         return parsed;
     }
 
-    std::deque<T> rows_;
+    DataRowStore<T> rows_;
 };
 
 }  // namespace Framework

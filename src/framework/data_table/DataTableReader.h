@@ -6,6 +6,7 @@
 // stay in the table.
 
 #include "framework/core/UserData.h"
+#include "framework/data_table/BinaryReader.h"
 
 #include <cstdint>
 #include <span>
@@ -30,6 +31,15 @@ bool Parse(DataTableBase& table, std::string_view assetName, std::string_view da
 // Calls `row` with each row line of a text table, in order.
 template <class Fn>
 void ForEachRowLine(std::string_view text, Fn&& row);
+
+// Calls `row` with the bytes of each row of a byte-encoded table, in order,
+// until it answers false; answers whether every row was accepted. A broken
+// row length raises DataFormatError.
+template <class Fn>
+bool ForEachByteRow(std::span<const std::uint8_t> bytes, Fn&& row);
+
+// Raised by ForEachByteRow; out of line so that the loop stays small.
+[[noreturn]] void ThrowInvalidRowLength(std::int32_t length);
 
 }  // namespace DataTableReader
 
@@ -58,6 +68,19 @@ void DataTableReader::ForEachRowLine(std::string_view text, Fn&& row) {
             continue;
         row(line);
     }
+}
+
+template <class Fn>
+bool DataTableReader::ForEachByteRow(std::span<const std::uint8_t> bytes, Fn&& row) {
+    BinaryReader reader(bytes);
+    while (reader.Remaining() > 0) {
+        const std::int32_t length = reader.Read7BitEncodedInt32();
+        if (length < 0)
+            ThrowInvalidRowLength(length);
+        if (!row(reader.ReadBytes(static_cast<std::size_t>(length))))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace Framework

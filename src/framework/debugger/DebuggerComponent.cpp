@@ -1,8 +1,11 @@
 #include "framework/debugger/DebuggerComponent.h"
 
+#include "engine/input/Input.h"
 #include "engine/scene/Document.h"
 #include "engine/scene/World.h"
 #include "framework/core/Log.h"
+#include "framework/debugger/ConsoleDebuggerWindow.h"
+#include "framework/debugger/ProfilerDebuggerWindow.h"
 
 #include <algorithm>
 
@@ -16,7 +19,27 @@ bool IsValidWindowPath(std::string_view path) {
     return path.find("//") == std::string_view::npos;
 }
 
+struct StartupWindow {
+    std::string path;
+    DebuggerComponent::WindowFactory factory;
+};
+
+std::vector<StartupWindow>& StartupWindows() {
+    static std::vector<StartupWindow> windows;
+    return windows;
+}
+
 }  // namespace
+
+void DebuggerComponent::AddStartupWindow(std::string path, WindowFactory factory) {
+    RemoveStartupWindow(path);
+    if (factory)
+        StartupWindows().push_back({std::move(path), std::move(factory)});
+}
+
+void DebuggerComponent::RemoveStartupWindow(std::string_view path) {
+    std::erase_if(StartupWindows(), [&](const StartupWindow& w) { return w.path == path; });
+}
 
 DebuggerComponent::DebuggerComponent() = default;
 
@@ -27,7 +50,23 @@ void DebuggerComponent::ReadFields(const Engine::DocumentNode& fields) {
     activeWindow_ = fields.GetBool("activeWindow", activeWindow_);
 }
 
+void DebuggerComponent::OnStart() {
+    FrameworkComponent::OnStart();
+    RegisterStartupWindows();
+}
+
+void DebuggerComponent::RegisterStartupWindows() {
+    RegisterDebuggerWindow(kConsoleWindowPath, std::make_unique<ConsoleDebuggerWindow>());
+    RegisterDebuggerWindow(kProfilerWindowPath, std::make_unique<ProfilerDebuggerWindow>());
+    // A copy: a window's set-up may add or remove startup windows.
+    const std::vector<StartupWindow> startup = StartupWindows();
+    for (const StartupWindow& w : startup)
+        RegisterDebuggerWindow(w.path, w.factory());
+}
+
 void DebuggerComponent::OnFrameUpdate() {
+    if (active_ && Engine::Input::GetKeyDown(Engine::Key::F1))
+        activeWindow_ = !activeWindow_;
     if (!Showing())
         return;
     Entry* selected = Find(selectedPath_);
@@ -104,11 +143,11 @@ bool DebuggerComponent::SelectDebuggerWindow(std::string_view path) {
     return true;
 }
 
-void DebuggerComponent::DrawSelectedWindow() {
+void DebuggerComponent::DrawSelectedWindow(DebuggerGui& gui) {
     if (!Showing())
         return;
     if (Entry* selected = Find(selectedPath_))
-        selected->window->OnDraw();
+        selected->window->OnDraw(gui);
 }
 
 DebuggerComponent::Entry* DebuggerComponent::Find(std::string_view path) {

@@ -2,16 +2,24 @@
 // The in-game debugger: a registry of debugger windows by path ("Other/Change
 // Language"), one of which is selected at a time. While the debugger is active
 // and its window is shown, the selected window is updated every frame and
-// drawn by the drawing layer through DrawSelectedWindow().
+// drawn by the drawing layer through DrawSelectedWindow(). F1 shows and hides
+// the window.
+//
+// When a debugger starts it registers its own log console and frame-rate and
+// memory page, then every startup window (the windows a layer above asks each
+// debugger of the process to carry, such as the game's language page).
 
 #include "framework/core/FrameworkComponent.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Framework {
+
+class DebuggerGui;
 
 class DebuggerWindow {
 public:
@@ -24,16 +32,27 @@ public:
     virtual void OnEnter() {}
     virtual void OnLeave() {}
     virtual void OnUpdate(float /*elapseSeconds*/, float /*realElapseSeconds*/) {}
-    virtual void OnDraw() {}
+    virtual void OnDraw(DebuggerGui& /*gui*/) {}
 };
 
 class DebuggerComponent final : public FrameworkComponent {
 public:
+    using WindowFactory = std::function<std::unique_ptr<DebuggerWindow>()>;
+
+    static constexpr std::string_view kConsoleWindowPath = "Console/Log";
+    static constexpr std::string_view kProfilerWindowPath = "Profiler/Frame Rate and Memory";
+
+    // Every debugger that starts from now on registers a window made by
+    // `factory` at `path`; a second call with the same path replaces the first.
+    static void AddStartupWindow(std::string path, WindowFactory factory);
+    static void RemoveStartupWindow(std::string_view path);
+
     DebuggerComponent();
     ~DebuggerComponent() override;
 
     // "active": bool, "activeWindow": bool.
     void ReadFields(const Engine::DocumentNode& fields) override;
+    void OnStart() override;
     void OnFrameUpdate() override;
     void OnDestroy() override;
 
@@ -57,7 +76,7 @@ public:
     bool SelectDebuggerWindow(std::string_view path);
     const std::string& SelectedWindowPath() const { return selectedPath_; }
     // Draws the selected window while the debugger and its window are shown.
-    void DrawSelectedWindow();
+    void DrawSelectedWindow(DebuggerGui& gui);
 
 private:
     struct Entry {
@@ -65,6 +84,7 @@ private:
         std::unique_ptr<DebuggerWindow> window;
     };
     bool Showing() const { return active_ && activeWindow_; }
+    void RegisterStartupWindows();
     Entry* Find(std::string_view path);
     const Entry* Find(std::string_view path) const;
 

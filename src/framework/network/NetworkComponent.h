@@ -1,10 +1,13 @@
 #pragma once
-// The network channel manager: named channels, each driven by a helper that
-// the game supplies (packet framing, heartbeats). The manager owns the
-// channels; the game creates none, so this holds the registry and the channel
-// life cycle, and the socket transport lives in NetworkChannel.
+// The network channel manager: named channels, each framed by a helper that
+// the game supplies. The component owns its channels, updates them every frame
+// and turns their connection events into event-bus events (fired queued):
+// NetworkConnectedEventArgs, NetworkClosedEventArgs,
+// NetworkMissHeartBeatEventArgs, NetworkErrorEventArgs and
+// NetworkCustomErrorEventArgs.
 
 #include "framework/core/FrameworkComponent.h"
+#include "framework/network/NetworkChannel.h"
 
 #include <map>
 #include <memory>
@@ -12,38 +15,6 @@
 #include <vector>
 
 namespace Framework {
-
-class NetworkChannel;
-
-// The game's side of a channel: framing and heartbeat rules.
-class NetworkChannelHelper {
-public:
-    virtual ~NetworkChannelHelper() = default;
-    virtual void Initialize(NetworkChannel& channel) = 0;
-    virtual void Shutdown() = 0;
-};
-
-enum class ServiceType { Tcp, TcpWithSyncReceive };
-
-class NetworkChannel {
-public:
-    NetworkChannel(std::string name, ServiceType serviceType,
-                   std::shared_ptr<NetworkChannelHelper> helper);
-    ~NetworkChannel();
-
-    const std::string& Name() const { return name_; }
-    ServiceType GetServiceType() const { return serviceType_; }
-    NetworkChannelHelper* Helper() const { return helper_.get(); }
-    float HeartBeatInterval() const { return heartBeatInterval_; }
-    void SetHeartBeatInterval(float seconds) { heartBeatInterval_ = seconds; }
-    bool Connected() const { return false; }
-
-private:
-    std::string name_;
-    ServiceType serviceType_;
-    std::shared_ptr<NetworkChannelHelper> helper_;
-    float heartBeatInterval_ = 30;
-};
 
 class NetworkComponent final : public FrameworkComponent {
 public:
@@ -56,13 +27,24 @@ public:
     bool HasNetworkChannel(const std::string& name) const;
     NetworkChannel* GetNetworkChannel(const std::string& name) const;
     std::vector<NetworkChannel*> GetAllNetworkChannels() const;
+    // Closes the channel and shuts its helper down. Safe from a packet handler:
+    // the channel then goes once the update is over.
     bool DestroyNetworkChannel(const std::string& name);
     std::size_t NetworkChannelCount() const { return channels_.size(); }
 
+    // Updates every channel; the network's only entry point into a frame.
+    void Update(float elapseSeconds, float realElapseSeconds);
+
+    void OnFrameUpdate() override;
     void OnDestroy() override;
 
 private:
+    NetworkChannelListener MakeListener();
+
     std::map<std::string, std::unique_ptr<NetworkChannel>, std::less<>> channels_;
+    // Channels destroyed while an update runs, freed after it.
+    std::vector<std::unique_ptr<NetworkChannel>> retired_;
+    bool updating_ = false;
 };
 
 }  // namespace Framework

@@ -3,6 +3,7 @@
 // on shutdown; LevelGame is the one mode, owning one level from the load of
 // its scene to its teardown.
 
+#include "engine/core/Object.h"
 #include "framework/core/UserData.h"
 #include "framework/event/EventComponent.h"
 #include "zidi/game/Game.h"
@@ -18,7 +19,8 @@ class GameBase {
 public:
     virtual ~GameBase();
 
-    PlayerRootEntity* PlayerRoot() const { return m_PlayerRoot; }
+    // The player entity of this level; none until its show has succeeded.
+    PlayerRootEntity* PlayerRoot() const { return m_PlayerRoot.Get(); }
 
     virtual void OnLoad();
     virtual void OnStart() {}
@@ -31,9 +33,12 @@ protected:
                                      const Framework::GameEventArgs& e);
     virtual void OnShowEntityFailure(Framework::EventSender sender,
                                      const Framework::GameEventArgs& e);
-    PlayerRootEntity* m_PlayerRoot = nullptr;
+    Engine::Ref<PlayerRootEntity> m_PlayerRoot;
 
 private:
+    void Unsubscribe();
+
+    Engine::Ref<Framework::EventComponent> events_;
     std::vector<Framework::EventSubscription> subscriptions_;
 };
 
@@ -54,6 +59,10 @@ public:
     static std::string EffectiveSkinType();
     // The scene name ("Level3", "Level1003" for skin type B) of a logic level.
     static std::string LevelSceneNameFor(int logicLevelId);
+
+    // The user record's theme: its scenery variant, camera colour and fog.
+    void InitSceneTheme();
+    void RefreshBackGroundColorAndFogColor(int index);
 
 private:
     void AddEvent();

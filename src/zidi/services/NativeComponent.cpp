@@ -6,10 +6,11 @@
 
 namespace ZIDI {
 
-NativeComponent::NativeComponent() : bridge_(std::make_unique<RecordingJavaBridge>()) {}
+NativeComponent::NativeComponent() : bridge_(Engine::CreatePlatformJavaBridge(false)) {}
 
 void NativeComponent::OnStart() {
     zdJavaClass = std::string(kPluginClassName);
+    bridge_->LoadClass(zdJavaClass);
 }
 
 void NativeComponent::Vibrate(const std::vector<std::int64_t>& patter, int repeat) {
@@ -21,11 +22,16 @@ void NativeComponent::ShowToast(const std::string& msg, int length) {
 }
 
 void NativeComponent::SetJavaBridge(std::unique_ptr<IJavaBridge> bridge) {
-    if (bridge)
-        bridge_ = std::move(bridge);
+    if (!bridge)
+        return;
+    bridge_ = std::move(bridge);
+    if (!zdJavaClass.empty())
+        bridge_->LoadClass(zdJavaClass);
 }
 
 void NativeComponent::CallPlugin(std::string_view method, std::vector<JavaArgument> arguments) {
+    // Without a handle there is nothing to call on; the call is dropped rather
+    // than sent to a class that was never looked up.
     if (zdJavaClass.empty()) {
         Framework::Log::Warning(
             "Native call '{0}' before the plugin class is ready; it is dropped.", method);

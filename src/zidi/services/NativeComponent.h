@@ -19,6 +19,9 @@ public:
     // The plugin's class, fully qualified.
     static constexpr std::string_view kPluginClassName = "com.zidi.zdnativeplugins_v1_0.Utils";
 
+    // Starts on the platform's bridge without controller rumble (JNI on
+    // Android, the recorder elsewhere); the start-up installs the one the run
+    // wants with SetJavaBridge.
     NativeComponent();
 
     void OnStart() override;
@@ -37,8 +40,7 @@ public:
     void VibrateForPhoto() { Vibrate(PhotoVibratePat); }
     void ShowToast(const std::string& msg, int length);
 
-    // The bridge calls go through; the recording bridge until the platform
-    // installs its own.
+    // A bridge installed after the first frame gets the class handle at once.
     void SetJavaBridge(std::unique_ptr<IJavaBridge> bridge);
     IJavaBridge& JavaBridge() const { return *bridge_; }
 

@@ -5,6 +5,7 @@
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/UIRaycaster.h"
 #include "framework/core/Log.h"
 #include "zidi/core/GameEntry.h"
 #include "zidi/ui/SoundExtension.h"
@@ -73,6 +74,7 @@ void UGuiForm::OnInit(const Framework::UserData& userData) {
     m_OriginalDepth = canvas.SortingOrder();
     m_CanvasGroup = &GetOrAdd<Engine::FadeGroup>(object);
     Stretch(object);
+    GetOrAdd<Engine::UIRaycaster>(object);
 
     // Authored labels carry dictionary keys; a key the dictionary lacks keeps
     // its authored text.
@@ -104,6 +106,7 @@ void UGuiForm::OnDepthChanged(int uiGroupDepth, int depthInUIGroup) {
 
 void UGuiGroupHelper::OnCreate() {
     m_CachedCanvas = &GetOrAdd<Engine::Canvas>(GetGameObject());
+    GetOrAdd<Engine::UIRaycaster>(GetGameObject());
 }
 
 void UGuiGroupHelper::OnStart() {

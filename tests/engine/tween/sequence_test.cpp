@@ -154,3 +154,23 @@ TEST_F(TweenSequenceTest, RestartLoopsRewindTheTimelineAndLockedSequencesRefuseC
 }
 
 }  // namespace
+
+namespace {
+
+// Killing a sequence marks its children; the sweep must wait until all are marked.
+class TweenSequenceKillTest : public ::Test::WorldFixture {};
+
+TEST_F(TweenSequenceKillTest, KillingASequenceWithChildrenFreesItSafely) {
+    float a = 0;
+    float b = 0;
+    Engine::TweenSequence sequence = Engine::Tweens::NewSequence();
+    sequence.Append(Engine::Tweens::To(std::function<float()>([&] { return a; }), [&](float v) { a = v; }, 1.f, 1.f));
+    sequence.Join(Engine::Tweens::To(std::function<float()>([&] { return b; }), [&](float v) { b = v; }, 1.f, 1.f));
+    RunFrames(3);
+    sequence.Kill();
+    RunFrames(3);
+    EXPECT_EQ(Engine::Tweens::ActiveCount(), 0u);
+    EXPECT_LT(a, 1.f);
+}
+
+}  // namespace

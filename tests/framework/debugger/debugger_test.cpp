@@ -1,7 +1,11 @@
 #include "support/TestWorld.h"
 
+#include "engine/input/InputEvent.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
 #include "engine/scene/GameObject.h"
 #include "framework/debugger/DebuggerComponent.h"
+#include "framework/debugger/ScriptedDebuggerGui.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +22,7 @@ public:
     void OnEnter() override { journal_.push_back("enter " + name_); }
     void OnLeave() override { journal_.push_back("leave " + name_); }
     void OnUpdate(float, float) override { ++updates; }
-    void OnDraw() override { journal_.push_back("draw " + name_); }
+    void OnDraw(Framework::DebuggerGui&) override { journal_.push_back("draw " + name_); }
     int updates = 0;
 
 private:
@@ -36,6 +40,7 @@ protected:
     ~DebuggerTest() override { world().DestroyImmediate(debugger->GetGameObject()); }
     Framework::DebuggerComponent* debugger = nullptr;
     std::vector<std::string> journal;
+    ::Test::ScriptedDebuggerGui gui;
 };
 
 TEST_F(DebuggerTest, TheSelectedWindowRunsOnlyWhileTheWindowIsShown) {
@@ -53,11 +58,11 @@ TEST_F(DebuggerTest, TheSelectedWindowRunsOnlyWhileTheWindowIsShown) {
     EXPECT_EQ(debugger->SelectedWindowPath(), "Other/Change Language");
 
     RunFrames(2);
-    debugger->DrawSelectedWindow();
+    debugger->DrawSelectedWindow(gui);
     EXPECT_EQ(languageWindow->updates, 0) << "the window is hidden";
     debugger->SetActiveWindow(true);
     RunFrames(2);
-    debugger->DrawSelectedWindow();
+    debugger->DrawSelectedWindow(gui);
     EXPECT_EQ(languageWindow->updates, 2);
 
     EXPECT_TRUE(debugger->SelectDebuggerWindow("Profiler/Memory"));
@@ -67,6 +72,53 @@ TEST_F(DebuggerTest, TheSelectedWindowRunsOnlyWhileTheWindowIsShown) {
     EXPECT_EQ(journal, (std::vector<std::string>{
                            "init Language zh", "enter Language", "init Memory", "draw Language",
                            "leave Language", "enter Memory", "leave Memory", "shutdown Memory"}));
+}
+
+TEST_F(DebuggerTest, F1FromTheInputLayerShowsAndHidesTheWindow) {
+    auto keys = std::make_shared<Engine::ScriptedInputSource>();
+    Engine::InputSystem::Get().AddSource(keys);
+    const auto press = [&] {
+        keys->Push(Engine::InputEvent::KeyPress(Engine::Key::F1));
+        RunFrames(1);
+    };
+    const auto release = [&] {
+        keys->Push(Engine::InputEvent::KeyRelease(Engine::Key::F1));
+        RunFrames(1);
+    };
+
+    press();
+    EXPECT_TRUE(debugger->ActiveWindow());
+    RunFrames(3);
+    EXPECT_TRUE(debugger->ActiveWindow()) << "holding the key is one press";
+    release();
+    press();
+    EXPECT_FALSE(debugger->ActiveWindow());
+    release();
+
+    debugger->SetActive(false);
+    press();
+    EXPECT_FALSE(debugger->ActiveWindow()) << "an inactive debugger ignores the key";
+}
+
+TEST_F(DebuggerTest, AStartingDebuggerCarriesItsOwnPagesAndTheStartupWindows) {
+    int made = 0;
+    const auto factory = [&] {
+        ++made;
+        return std::make_unique<Window>("Startup", journal);
+    };
+    Framework::DebuggerComponent::AddStartupWindow("Test/Startup", factory);
+    Framework::DebuggerComponent::AddStartupWindow("Test/Startup", factory);
+    Framework::DebuggerComponent::AddStartupWindow("Test/Removed", factory);
+    Framework::DebuggerComponent::RemoveStartupWindow("Test/Removed");
+    RunFrames(1);
+    Framework::DebuggerComponent::RemoveStartupWindow("Test/Startup");
+
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(debugger->GetAllDebuggerWindowPaths(),
+              (std::vector<std::string>{
+                  std::string(Framework::DebuggerComponent::kConsoleWindowPath),
+                  std::string(Framework::DebuggerComponent::kProfilerWindowPath), "Test/Startup"}));
+    EXPECT_EQ(debugger->SelectedWindowPath(), Framework::DebuggerComponent::kConsoleWindowPath);
 }
 
 }  // namespace

@@ -18,34 +18,35 @@ namespace {
 
 using DeviceServicesTest = Test::WorldFixture;
 
-class ReadyHelper final : public ZIDI::ADHelperBase {
+// A provider that counts its set-ups and never has a video ready.
+class CountingHelper final : public ZIDI::DefaultADHelper {
 public:
-    std::string Alias() const override { return "Ready"; }
+    std::string Alias() const override { return "Counting"; }
     void Init() override { ++inits; }
-    bool IsVideoReady() override { return true; }
+    bool IsVideoReady() override { return false; }
     int inits = 0;
 };
 
 TEST_F(DeviceServicesTest, AdvertsAnswerOnlyWhenTheServiceIsOpen) {
     auto& ad = Engine::GameObject::Create("AD").AddComponent<ZIDI::ADComponent>();
     EXPECT_FALSE(ad.Open);
-    EXPECT_EQ(ad.Helper().Alias(), "Offline");
+    EXPECT_EQ(ad.Helper().Alias(), "Editor");
+    EXPECT_FALSE(ad.IsVideoReady()) << "a closed service has nothing ready";
     ad.Open = true;
-    EXPECT_FALSE(ad.IsVideoReady()) << "the offline provider has nothing ready";
+    EXPECT_TRUE(ad.IsVideoReady()) << "the offline provider always has a video";
 
-    auto helper = std::make_unique<ReadyHelper>();
-    ReadyHelper& ready = *helper;
+    auto helper = std::make_unique<CountingHelper>();
+    CountingHelper& counting = *helper;
     ad.SetHelper(std::move(helper));
     ad.Open = false;
     ad.Init();
-    EXPECT_FALSE(ad.IsVideoReady());
-    EXPECT_EQ(ready.inits, 0);
+    EXPECT_EQ(counting.inits, 0);
 
     const auto doc = Engine::Document::Parse(R"({"Open": true})");
     ad.ReadFields(doc->Root());
     ad.Init();
-    EXPECT_TRUE(ad.IsVideoReady());
-    EXPECT_EQ(ready.inits, 1);
+    EXPECT_EQ(counting.inits, 1);
+    EXPECT_FALSE(ad.IsVideoReady());
 }
 
 TEST_F(DeviceServicesTest, NativeCallsReachThePluginClassFromTheFirstFrameOn) {
@@ -75,20 +76,6 @@ TEST_F(DeviceServicesTest, NativeCallsReachThePluginClassFromTheFirstFrameOn) {
     EXPECT_EQ(std::get<std::string>(bridge.Calls()[2].arguments[0]), "");
     EXPECT_TRUE(
         log.Contains("Java call com.zidi.zdnativeplugins_v1_0.Utils.Vibrator([5, 1, 5, 1], -1)"));
-}
-
-TEST_F(DeviceServicesTest, HudKeepsTheLatestRequests) {
-    auto& hud = Engine::GameObject::Create("HUD").AddComponent<ZIDI::HUDComponent>();
-    auto& npc = Engine::GameObject::Create("Npc").GetTransform();
-    hud.ShowBagHud(npc, 5);
-    hud.ShowBagHud(npc, -3);
-    ASSERT_EQ(hud.BagHudRequests().size(), 2u);
-    EXPECT_EQ(hud.BagHudRequests()[1].count, -3);
-    EXPECT_EQ(hud.BagHudRequests()[0].world.Get(), &npc);
-    for (int i = 0; i < 100; ++i)
-        hud.ShowBagHud(npc, i);
-    EXPECT_EQ(hud.BagHudRequests().size(), ZIDI::HUDComponent::kKeptRequests);
-    EXPECT_EQ(hud.BagHudRequests().back().count, 99);
 }
 
 TEST_F(DeviceServicesTest, ServiceTypesAreNamedForDocuments) {

@@ -1,0 +1,12 @@
+#include "zidi/entities/Register.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "zidi/entities/PlayerTriggerVolume.h"
+
+namespace ZIDI {
+
+void RegisterPlayerComponents() {
+    Engine::ComponentRegistry::Register<PlayerTriggerVolume>("PlayerTriggerVolume");
+}
+
+}  // namespace ZIDI

@@ -1,0 +1,152 @@
+// The game's helper serving a framework channel against a server on loopback.
+// The server runs on its own thread; the tests drive frames until what they
+// wait for has happened, bounded by a generous wall-clock deadline, so they
+// pass however slowly the machine runs.
+
+#include "LoopbackServer.h"
+#include "support/TestWorld.h"
+
+#include "engine/scene/GameObject.h"
+#include "framework/event/EventComponent.h"
+#include "framework/network/NetworkComponent.h"
+#include "framework/network/NetworkEvents.h"
+#include "zidi/network/NetworkChannelHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Framework::ServiceType;
+using NetworkTest::LoopbackServer;
+using NetworkTest::WirePacket;
+
+class NetworkLoopbackTest : public Test::WorldFixture {
+protected:
+    Framework::NetworkChannel& Connect(LoopbackServer& server, ServiceType serviceType,
+                                       float heartBeatInterval) {
+        Framework::NetworkChannel* channel = network.CreateNetworkChannel(
+            "Test", serviceType, std::make_shared<ZIDI::NetworkChannelHelper>());
+        channel->SetHeartBeatInterval(heartBeatInterval);
+        channel->Connect("127.0.0.1", server.Port());
+        EXPECT_TRUE(RunUntil([&] { return log.Contains("Network channel 'Test' connected"); }));
+        return *channel;
+    }
+
+    // Runs frames until `done` holds; false when the deadline passes first.
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+
+    Engine::GameObject& host = Engine::GameObject::Create("Framework");
+    Framework::EventComponent& events = host.AddComponent<Framework::EventComponent>();
+    Framework::NetworkComponent& network = host.AddComponent<Framework::NetworkComponent>();
+};
+
+TEST_F(NetworkLoopbackTest, ConnectsSendsHeartBeatsAndHandlesTheServersAnswer) {
+    for (const ServiceType serviceType : {ServiceType::Tcp, ServiceType::TcpWithSyncReceive}) {
+        SCOPED_TRACE(serviceType == ServiceType::Tcp ? "Tcp" : "TcpWithSyncReceive");
+        log.Clear();
+        LoopbackServer server(true);
+        Framework::NetworkChannel& channel = Connect(server, serviceType, 0.1f);
+        const std::string remote = "127.0.0.1:" + std::to_string(server.Port());
+        EXPECT_TRUE(log.Contains("Network channel 'Test' connected, local address '127.0.0.1:"));
+        EXPECT_TRUE(log.Contains("remote address '" + remote + "'."));
+        ASSERT_NE(channel.Socket(), nullptr);
+        EXPECT_GE(channel.Socket()->ReceiveBufferSize(), 65536);
+        EXPECT_GE(channel.Socket()->SendBufferSize(), 65536);
+
+        EXPECT_TRUE(
+            RunUntil([&] { return log.Contains(Engine::LogLevel::Info, "Receive packet '2'."); }));
+        EXPECT_GE(server.PacketCount(ZIDI::CSHeartBeat::kId), 1);
+        EXPECT_TRUE(channel.Connected());
+        EXPECT_GE(channel.ReceivedPacketCount(), 1u);
+        network.DestroyNetworkChannel("Test");
+        EXPECT_TRUE(RunUntil([&] { return server.ClientGone(); }));
+    }
+}
+
+TEST_F(NetworkLoopbackTest, OneMissedHeartBeatOnlyLogsTheSecondClosesTheChannel) {
+    LoopbackServer server(false);
+    Framework::NetworkChannel& channel = Connect(server, ServiceType::Tcp, 0.1f);
+    ASSERT_TRUE(RunUntil(
+        [&] { return log.Contains("Network channel 'Test' miss heart beat '1' times."); }));
+    EXPECT_TRUE(channel.Connected());
+    EXPECT_FALSE(log.Contains("Network channel 'Test' closed."));
+
+    ASSERT_TRUE(RunUntil(
+        [&] { return log.Contains("Network channel 'Test' miss heart beat '2' times."); }));
+    EXPECT_TRUE(RunUntil([&] { return log.Contains("Network channel 'Test' closed."); }));
+    EXPECT_FALSE(channel.Connected());
+    EXPECT_EQ(channel.Socket(), nullptr);
+    EXPECT_TRUE(RunUntil([&] { return server.ClientGone(); }));
+    EXPECT_GE(server.PacketCount(ZIDI::CSHeartBeat::kId), 2);
+}
+
+TEST_F(NetworkLoopbackTest, ServerDroppingTheConnectionFiresClosed) {
+    LoopbackServer server(false);
+    Framework::NetworkChannel& channel = Connect(server, ServiceType::Tcp, 0);
+    int closedEvents = 0;
+    events.Subscribe(Framework::NetworkClosedEventArgs::EventId,
+                     [&](Framework::EventSender, const Framework::GameEventArgs& e) {
+                         const auto& closed =
+                             static_cast<const Framework::NetworkClosedEventArgs&>(e);
+                         EXPECT_EQ(closed.Channel, &channel);
+                         EXPECT_EQ(closed.ChannelName, "Test");
+                         ++closedEvents;
+                     });
+    server.DropClient();
+    EXPECT_TRUE(RunUntil([&] { return closedEvents == 1; }));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "Network channel 'Test' closed."));
+    EXPECT_FALSE(channel.Connected());
+    RunFrames(3);
+    EXPECT_EQ(closedEvents, 1);
+}
+
+TEST_F(NetworkLoopbackTest, RefusedPacketsLeaveTheChannelGoingOn) {
+    LoopbackServer server(false);
+    Framework::NetworkChannel& channel = Connect(server, ServiceType::Tcp, 0);
+    // All in one write, so the reader frames several packets out of one read.
+    std::vector<std::uint8_t> bytes;
+    for (const auto& packet : {WirePacket(99), WirePacket(0), WirePacket(2, {0xFF}), WirePacket(2)})
+        bytes.insert(bytes.end(), packet.begin(), packet.end());
+    server.Send(bytes);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("Receive packet '2'."); }));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Warning, "Can not deserialize packet for packet id '99'."));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Packet header is invalid."));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Packet '2' is broken"));
+    EXPECT_EQ(log.Count("Receive packet '2'."), 1u);
+    EXPECT_TRUE(channel.Connected());
+
+    // One packet a byte at a time still arrives whole.
+    for (const std::uint8_t byte : WirePacket(2))
+        server.Send({byte});
+    EXPECT_TRUE(RunUntil([&] { return log.Count("Receive packet '2'.") == 2u; }));
+    EXPECT_TRUE(channel.Connected());
+}
+
+TEST_F(NetworkLoopbackTest, AStreamThatClaimsAnOversizedPacketIsAnError) {
+    LoopbackServer server(false);
+    Framework::NetworkChannel& channel = Connect(server, ServiceType::Tcp, 0);
+    channel.SetMaxPacketLength(16);
+    server.Send(WirePacket(2, std::vector<std::uint8_t>(40, 0)));
+    EXPECT_TRUE(RunUntil([&] { return log.Contains("Network channel 'Test' closed."); }));
+    EXPECT_TRUE(log.Contains(
+        "Network channel 'Test' error, error code is 'DeserializePacketHeaderError', error message "
+        "is 'Packet length '44' is invalid.'."));
+    EXPECT_FALSE(log.Contains("Receive packet '2'."));
+}
+
+}  // namespace
