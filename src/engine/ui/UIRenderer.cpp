@@ -4,6 +4,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ImageSize.h"
