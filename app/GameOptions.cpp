@@ -41,6 +41,8 @@ std::optional<GameOptions> ParseGameOptions(int argc, char** argv, int& exitCode
         ->needs(screenshot);
     cli.add_option("--bench-frames", options.benchFrames, "Print frame-time percentiles over N frames and quit")
         ->check(CLI::PositiveNumber);
+    cli.add_option("--bench-after", options.benchAfter, "Game second from which --bench-frames measures")
+        ->check(CLI::NonNegativeNumber);
     cli.add_option("--record-input", options.recordInput,
                    "Write every finger and key event with its game time, one JSON object a line");
     cli.add_option("--input-script", options.inputScript, "Replay such a file through the scripted input source")

@@ -21,6 +21,7 @@ struct GameOptions {
     std::string screenshotPath;  // empty: no screenshot
     double screenshotAt = 0;
     int benchFrames = 0;
+    double benchAfter = 0;
     int levels = 0;           // quit after this many finished levels; 0: no limit
     std::string summaryPath;
     std::string tracePath;    // empty: no trace  // "-" for standard output; empty: none

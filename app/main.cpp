@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
     appOptions.screenshotPath = options.screenshotPath;
     appOptions.screenshotAtSeconds = options.screenshotAt;
     appOptions.benchFrames = options.benchFrames;
+    appOptions.benchAfterSeconds = options.benchAfter;
     Engine::Application application(appOptions);
     if (!application.Open())
         return 1;

@@ -248,8 +248,8 @@ void Application::MaybeTakeScreenshot(const World& world) {
     SavePng(options_.screenshotPath, pixels, width, height);
 }
 
-bool Application::FinishBenchFrame(double frameMs) {
-    if (!bench_)
+bool Application::FinishBenchFrame(double frameMs, double gameTime) {
+    if (!bench_ || gameTime < options_.benchAfterSeconds)
         return false;
     bench_->frameMs.push_back(frameMs);
     bench_->drawCalls += renderSystem_->LastFrameDrawCalls();
@@ -309,7 +309,7 @@ long Application::Run(World& world, const std::function<bool()>& keepRunning) {
         ++frames;
         const double frameMs =
             std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
-        if (FinishBenchFrame(frameMs))
+        if (FinishBenchFrame(frameMs, world.GetTime().time))
             break;
     }
     world.RemoveSystem(*renderSystem_);

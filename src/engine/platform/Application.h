@@ -37,6 +37,8 @@ struct ApplicationOptions {
     // After this many frames print their frame-time percentiles and stop; 0: off.
     // Frame benchmarks run without vsync so that they measure the work.
     int benchFrames = 0;
+    // Frames before this game second (loading, the splash) are not measured.
+    double benchAfterSeconds = 0;
 };
 
 class Application {
@@ -87,7 +89,7 @@ private:
     void UpdateDrawableSize();
     void UpdatePause();
     void MaybeTakeScreenshot(const World& world);
-    bool FinishBenchFrame(double frameMs);
+    bool FinishBenchFrame(double frameMs, double gameTime);
 
     ApplicationOptions options_;
     std::unique_ptr<Window> window_;
