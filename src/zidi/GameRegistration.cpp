@@ -8,6 +8,7 @@
 #include "zidi/core/SplashView.h"
 #include "zidi/entities/Register.h"
 #include "zidi/game/Register.h"
+#include "zidi/npc/Register.h"
 #include "zidi/game/Game.h"
 #include "zidi/game/LevelSceneManager.h"
 #include "zidi/services/Register.h"
@@ -34,6 +35,7 @@ void RegisterGameComponents() {
     RegisterCoreServiceComponents();
     RegisterPlayerComponents();
     RegisterLevelComponents();
+    RegisterNpcComponents();
     RegisterFormComponents();
     RegisterProcedures();
 }

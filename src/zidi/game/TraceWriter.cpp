@@ -19,6 +19,7 @@
 #include "zidi/game/Game.h"
 #include "zidi/game/GameBase.h"
 #include "zidi/game/RunStats.h"
+#include "zidi/npc/SceneNpcComp.h"
 #include "zidi/services/UserComponent.h"
 
 namespace ZIDI {
@@ -85,6 +86,8 @@ void TraceWriter::PhysicsStep(float /*fixedDelta*/) {
     line["scene"] = RunStats::Get().Current().scene;
     if (const PlayerRootEntity* player = mode->PlayerRoot()) line["player"] = PlayerJson(*player);
     line["forms"] = OpenFormIds();
+    const NpcStateCounts npcs = SceneNpcComp::CountNpcStates();
+    line["npcs"] = {{"Idle", npcs.idle}, {"Follow", npcs.follow}, {"Swoop", npcs.swoop}, {"retired", npcs.retired}};
     line["events"] = RunStats::Get().TakeEvents();
     *out_ << line.dump() << '\n';
 }

@@ -1,0 +1,12 @@
+#include "zidi/npc/Register.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "zidi/npc/SceneNpcComp.h"
+
+namespace ZIDI {
+
+void RegisterNpcComponents() {
+    Engine::ComponentRegistry::Register<SceneNpcComp>("SceneNpcComp");
+}
+
+}  // namespace ZIDI

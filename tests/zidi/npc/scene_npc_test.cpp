@@ -1,0 +1,377 @@
+#include "support/TestWorld.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Ragdoll.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "framework/config/ConfigComponent.h"
+#include "framework/data_table/DataTableComponent.h"
+#include "framework/entity/EntityComponent.h"
+#include "framework/event/EventComponent.h"
+#include "framework/resource/ResourceComponent.h"
+#include "zidi/core/GameEntry.h"
+#include "zidi/data/DREntity.h"
+#include "zidi/data/DRNpc.h"
+#include "zidi/entities/EntityExtension.h"
+#include "zidi/entities/PlayerEvents.h"
+#include "zidi/entities/PlayerRootEntity.h"
+#include "zidi/entities/Register.h"
+#include "zidi/game/Game.h"
+#include "zidi/game/RunStats.h"
+#include "zidi/npc/AIUtility.h"
+#include "zidi/npc/NpcStates.h"
+#include "zidi/npc/Register.h"
+#include "zidi/npc/SceneNpcComp.h"
+#include "zidi/ui/SoundExtension.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace ZIDI;
+using Engine::Vec3;
+
+// The shipped player and bullet templates behind an entity manager, the NPC
+// row that pays every NPC, and a level in play at the fixed step. NPCs are
+// built as a level scene places them.
+class SceneNpcTest : public ::Test::WorldFixture {
+protected:
+    static constexpr float kStep = 0.02f;
+
+    SceneNpcTest() {
+        RegisterPlayerComponents();
+        RegisterNpcComponents();
+        RunStats::Get().Reset();
+        AIUtility::ClearFollowPos();
+        SoundExtension::CurAttackIndex() = 1;
+        auto& services = Engine::GameObject::Create("Services");
+        events = &services.AddComponent<Framework::EventComponent>();
+        services.AddComponent<Framework::ResourceComponent>().SetContentRoot(ZIDI_TEST_CONTENT_DIR);
+        config = &services.AddComponent<Framework::ConfigComponent>();
+        for (auto [key, value] : {std::pair{"Player.MaxAddSpeed", "20"},
+                                  {"Player.SubSpeed", "0"},
+                                  {"Player.MaxFollowNum", "3"},
+                                  {"Npc.FollowDis", "2.5"},
+                                  {"Npc.SwoopDealy", "0.5"},
+                                  {"Npc.FireDis", "14"},
+                                  {"Npc.SwoopDis", "3"}})
+            config->AddConfig(key, value);
+        auto& tables = services.AddComponent<Framework::DataTableComponent>();
+        auto* entityTable = tables.CreateDataTable<DREntity>();
+        for (const char* row : {"\t1\tPlayer\tPlayerRoot", "\t6001\tBullet\tPoliceBullet"})
+            EXPECT_TRUE(entityTable->AddDataRow(row, {}));
+        EXPECT_TRUE(tables.CreateDataTable<DRNpc>()->AddDataRow("\t1\tNormal\t1\t10\t0.5", {}));
+        entities = &services.AddComponent<Framework::EntityComponent>();
+        for (const char* group : {"Default", "Effect", "Item"})
+            entities->AddEntityGroup(group, 60, 16, 60, 0);
+        GameEntry::InitBuiltinComponents();
+        Game::Instance().State = GameState::Loaded;
+        RunStats::Get().BeginLevel(0, 1, "Fixture", "2", 0);
+        player = &ShowPlayer();
+        Game::Instance().State = GameState::Started;
+    }
+    ~SceneNpcTest() override {
+        GameEntry::Clear();
+        RunStats::Get().Reset();
+    }
+
+    // A player that stands still at the origin, so that distances stay put.
+    PlayerRootEntity& ShowPlayer() {
+        auto data = std::make_shared<PlayerRootData>(1);
+        EntityExtension::ShowPlayerRoot(*entities, data);
+        RunFrames(3, kStep);
+        auto* shown =
+            dynamic_cast<PlayerRootEntity*>(EntityExtension::GetGameEntity(*entities, data->Id()));
+        EXPECT_NE(shown, nullptr);
+        return *shown;
+    }
+
+    SceneNpcComp& PlaceNpc(int type, Vec3 position) {
+        auto& npc = Engine::GameObject::Create("NPC" + std::to_string(type));
+        npc.GetTransform().SetPosition(position);
+        npc.AddComponent<Engine::Rigidbody>().SetIsKinematic(true);
+        npc.AddComponent<Engine::BoxCollider>();
+        auto& body = Engine::GameObject::Create("Body", &npc.GetTransform());
+        Engine::AnimatorController controller("Npc");
+        controller.AddState({"Default"});
+        for (std::string_view state :
+             {SceneNpcComp::Ani_Npc3ldle1, SceneNpcComp::Ani_Npc4ldle1, SceneNpcComp::Ani_Npc4ldle2,
+              SceneNpcComp::Ani_NpcCell, SceneNpcComp::Ani_NpcHandleboy1,
+              SceneNpcComp::Ani_NpcHandlegile1, SceneNpcComp::Ani_NpcRun1,
+              SceneNpcComp::Ani_NpcStandby1, SceneNpcComp::Ani_NpcSwoop, SceneNpcComp::Ani_NpcWalk,
+              SceneNpcComp::Ani_Police2Attack, SceneNpcComp::Ani_Police2AttackMove})
+            controller.AddState({std::string(state)});
+        body.AddComponent<Engine::Animator>().SetController(std::move(controller));
+        body.AddComponent<Engine::Ragdoll>();
+        Engine::GameObject::Create("FX_Heart1", &npc.GetTransform());
+        if (type == 101) {
+            Engine::GameObject::Create("Scope1", &body.GetTransform())
+                .AddComponent<Engine::MeshRenderer>();
+            Engine::GameObject::Create("FX_Shoot", &body.GetTransform());
+            Engine::GameObject::Create("Point", &body.GetTransform())
+                .GetTransform()
+                .SetLocalPosition({0, 1.2f, 0.5f});
+        } else {
+            Engine::GameObject::Create("FX_Exclamations1", &npc.GetTransform())
+                .AddComponent<Engine::ParticleBurst>();
+        }
+        auto& comp = npc.AddComponent<SceneNpcComp>();
+        const Engine::Ref<PlayerRootEntity> target(player);
+        comp.SetPlayerFinder([target] { return target.Get(); });
+        RunFrames(1, kStep);
+        return comp;
+    }
+
+    // Knocks the NPC over and reports what the player's callback saw.
+    SceneNpcFState Hit(SceneNpcComp& npc) {
+        SceneNpcFState seen = SceneNpcFState::None;
+        npc.BeHit(*player, [&](Engine::Transform&, SceneNpcFState state) { seen = state; });
+        return seen;
+    }
+
+    void SetConfig(const char* key, const char* value) {
+        config->RemoveConfig(key);
+        config->AddConfig(key, value);
+    }
+
+    static bool RagdollOn(const SceneNpcComp& npc) {
+        const auto* body = npc.GetTransform().Find("Body");
+        return body->GetGameObject().GetComponent<Engine::Ragdoll>()->IsRagdollEnabled();
+    }
+    static bool Active(const SceneNpcComp& npc) { return npc.GetGameObject().ActiveSelf(); }
+    static const SceneNpcFollowState& FollowState(const SceneNpcComp& npc) {
+        return dynamic_cast<const SceneNpcFollowState&>(
+            *npc.Fsm()->States().at(SceneNpcFState::Follow));
+    }
+
+    Framework::EventComponent* events = nullptr;
+    Framework::ConfigComponent* config = nullptr;
+    Framework::EntityComponent* entities = nullptr;
+    PlayerRootEntity* player = nullptr;
+};
+
+TEST_F(SceneNpcTest, TheNameGivesTheTypeAndItsIdleAnimation) {
+    struct Case {
+        int type;
+        std::string_view animation;
+    };
+    for (const Case c :
+         {Case{1, SceneNpcComp::Ani_NpcWalk}, Case{2, SceneNpcComp::Ani_NpcCell},
+          Case{3, SceneNpcComp::Ani_Npc3ldle1}, Case{7, SceneNpcComp::Ani_NpcHandleboy1},
+          Case{101, SceneNpcComp::Ani_NpcStandby1}, Case{42, "Default"}}) {
+        SceneNpcComp& npc = PlaceNpc(c.type, {0, 0, 50});
+        EXPECT_EQ(static_cast<int>(npc.NpcType), c.type);
+        EXPECT_EQ(npc.GetAnimator()->CurrentStateName(), c.animation) << c.type;
+        EXPECT_EQ(npc.CurrentStateKey(), SceneNpcFState::Idle);
+        EXPECT_EQ(npc.AddMoneyNum(), 10) << "every type pays the row of type 1";
+    }
+    SceneNpcComp& officer = PlaceNpc(101, {0, 0, 60});
+    EXPECT_FALSE(officer.Scope()->GetGameObject().ActiveSelf());
+}
+
+TEST_F(SceneNpcTest, AKnockPaysOnceAndTheBystanderFollowsTwoSecondsLater) {
+    SceneNpcComp& npc = PlaceNpc(1, {0, 0, 1});
+    EXPECT_EQ(Hit(npc), SceneNpcFState::Idle);
+    EXPECT_TRUE(npc.IsBeHit());
+    EXPECT_TRUE(RagdollOn(npc));
+    EXPECT_EQ(player->AddMoneyNum(), 10);
+    EXPECT_FLOAT_EQ(player->GetAddSpeed(), 0.5f);
+    EXPECT_FALSE(npc.GetTransform().Find("FX_Heart1")->GetGameObject().ActiveSelf());
+    EXPECT_EQ(SoundExtension::CurAttackIndex(), 2);
+
+    // The second touch only reaches the player's callback.
+    EXPECT_EQ(Hit(npc), SceneNpcFState::Idle);
+    EXPECT_EQ(player->AddMoneyNum(), 10);
+    EXPECT_EQ(SoundExtension::CurAttackIndex(), 2);
+    EXPECT_EQ(RunStats::Get().Current().npcsHit, 1);
+
+    RunSeconds(1.9f, kStep);
+    EXPECT_EQ(npc.CurrentStateKey(), SceneNpcFState::Idle);
+    RunSeconds(0.2f, kStep);
+    EXPECT_EQ(npc.CurrentStateKey(), SceneNpcFState::Follow);
+    EXPECT_FALSE(RagdollOn(npc));
+    EXPECT_EQ(npc.GetAnimator()->CurrentStateName(), SceneNpcComp::Ani_NpcRun1);
+    EXPECT_EQ(player->FollowNum(), 1);
+    const SceneNpcFollowState& follow = FollowState(npc);
+    EXPECT_GE(follow.MinDolloDis(), 2.f);
+    EXPECT_LT(follow.MinDolloDis(), 2.5f);
+    EXPECT_GE(follow.FollowX(), -0.6f);
+    EXPECT_LT(follow.FollowX(), 0.6f);
+}
+
+TEST_F(SceneNpcTest, TheAttackSoundIndexIsSharedAcrossNpcs) {
+    std::vector<int> indices;
+    for (int i = 0; i < 3; ++i) {
+        Hit(PlaceNpc(4, {static_cast<float>(i), 0, 30}));
+        indices.push_back(SoundExtension::CurAttackIndex());
+    }
+    EXPECT_EQ(indices, (std::vector<int>{2, 1, 2}));
+}
+
+TEST_F(SceneNpcTest, AtTheFollowerCapTheNpcGetsUpAndIsRetired) {
+    for (int i = 0; i < 3; ++i)
+        player->AddFollowNum(1);
+    ASSERT_FALSE(player->IsCanAddFollow());
+    SceneNpcComp& npc = PlaceNpc(1, {0, 0, 1});
+    Hit(npc);
+    RunSeconds(2.05f, kStep);
+    EXPECT_EQ(npc.CurrentStateKey(), SceneNpcFState::Idle);
+    EXPECT_FALSE(npc.IsCanHit);
+    EXPECT_EQ(npc.GetAnimator()->CurrentStateName(), SceneNpcComp::Ani_NpcRun1);
+    RunSeconds(0.7f, kStep);
+    EXPECT_TRUE(Active(npc));
+    RunSeconds(0.2f, kStep);
+    EXPECT_FALSE(Active(npc));
+}
+
+TEST_F(SceneNpcTest, AnNpcKnockedOverJustBeforeTheFinishStaysDown) {
+    SceneNpcComp& npc = PlaceNpc(1, {0, 0, 1});
+    Hit(npc);
+    RunSeconds(1.f, kStep);
+    Game::Instance().State = GameState::Finish;
+    RunSeconds(1.5f, kStep);
+    EXPECT_TRUE(RagdollOn(npc));
+    EXPECT_EQ(npc.CurrentStateKey(), SceneNpcFState::Idle);
+    EXPECT_EQ(npc.GetAnimator()->CurrentStateName(), SceneNpcComp::Ani_NpcStandby1);
+    EXPECT_TRUE(Active(npc));
+}
+
+TEST_F(SceneNpcTest, ALeapStrikesAPlayerOnFootAndEndsInTheRagdoll) {
+    SceneNpcComp& npc = PlaceNpc(1, {0, 0, 1});
+    Hit(npc);
+    RunSeconds(2.05f, kStep);
+    ASSERT_EQ(npc.CurrentStateKey(), SceneNpcFState::Follow);
+    // Within the leap distance at once: the leap is scheduled, 0.5 s later it starts.
+    RunSeconds(0.4f, kStep);
+    EXPECT_EQ(npc.CurrentStateKey(), SceneNpcFState::Follow);
+    RunSeconds(0.15f, kStep);
+    ASSERT_EQ(npc.CurrentStateKey(), SceneNpcFState::Swoop);
+    EXPECT_EQ(RunStats::Get().Current().leaps, 1);
+
+    EXPECT_EQ(Hit(npc), SceneNpcFState::Swoop);
+    ASSERT_FALSE(RunStats::Get().Finished().empty());
+    EXPECT_EQ(RunStats::Get().Finished().back().cause, "Leap");
+
+    Game::Instance().State = GameState::Started;
+    RunSeconds(0.6f, kStep);
+    EXPECT_EQ(npc.CurrentStateKey(), SceneNpcFState::Idle);
+    EXPECT_FALSE(npc.IsCanHit);
+    EXPECT_TRUE(RagdollOn(npc));
+}
+
+TEST_F(SceneNpcTest, ALeapIsGivenUpWhenTheBonusIsFiveOrMore) {
+    SceneNpcComp& npc = PlaceNpc(1, {0, 0, 1});
+    Hit(npc);
+    RunSeconds(2.05f, kStep);
+    ASSERT_EQ(npc.CurrentStateKey(), SceneNpcFState::Follow);
+    player->AddCurSpeed(5);
+    RunSeconds(0.6f, kStep);
+    EXPECT_EQ(npc.CurrentStateKey(), SceneNpcFState::Idle);
+    EXPECT_FALSE(RagdollOn(npc));
+    EXPECT_EQ(RunStats::Get().Current().leaps, 0);
+    RunSeconds(0.85f, kStep);
+    EXPECT_FALSE(Active(npc));
+}
+
+TEST_F(SceneNpcTest, OnlyOneOfTwoBystandersInRangeSchedulesALeap) {
+    SceneNpcComp& first = PlaceNpc(1, {0.5f, 0, 1});
+    SceneNpcComp& second = PlaceNpc(4, {-0.5f, 0, 1});
+    Hit(first);
+    Hit(second);
+    RunSeconds(2.6f, kStep);
+    const int swooping = (first.CurrentStateKey() == SceneNpcFState::Swoop) +
+                         (second.CurrentStateKey() == SceneNpcFState::Swoop);
+    EXPECT_EQ(swooping, 1);
+}
+
+TEST_F(SceneNpcTest, AnOfficerInRangeShootsOncePerSixSecondsAndNeverLeaps) {
+    // In a car the bullets pass the player, so the level goes on.
+    player->DriveCarState();
+    RunFrames(2, kStep);
+    SceneNpcComp& officer = PlaceNpc(101, {0, 0, 1});
+    Hit(officer);
+    RunSeconds(2.05f, kStep);
+    ASSERT_EQ(officer.CurrentStateKey(), SceneNpcFState::Follow);
+    EXPECT_TRUE(officer.Scope()->GetGameObject().ActiveSelf());
+    EXPECT_FLOAT_EQ(FollowState(officer).FollowX(), 0.f);
+    RunSeconds(0.6f, kStep);
+    EXPECT_TRUE(officer.IsShoot());
+    const Engine::Color aimed = officer.Scope()
+                                    ->GetGameObject()
+                                    .GetComponent<Engine::MeshRenderer>()
+                                    ->GetMaterial()
+                                    .GetColor();
+    EXPECT_NEAR(aimed.r, 1.f, 1e-3f);
+    EXPECT_NEAR(aimed.g, 0.f, 1e-3f);
+    RunSeconds(0.5f, kStep);
+    EXPECT_EQ(RunStats::Get().Current().shots, 1);
+    RunSeconds(5.8f, kStep);
+    EXPECT_EQ(RunStats::Get().Current().shots, 1);
+    RunSeconds(0.3f, kStep);
+    EXPECT_EQ(RunStats::Get().Current().shots, 2);
+    EXPECT_EQ(officer.CurrentStateKey(), SceneNpcFState::Follow);
+    EXPECT_EQ(RunStats::Get().Current().leaps, 0);
+}
+
+TEST_F(SceneNpcTest, AnOfficerOutOfRangeHoldsFire) {
+    SetConfig("Npc.FireDis", "0.5");
+    // Behind the player, so that it never passes within range on its way.
+    SceneNpcComp& officer = PlaceNpc(101, {0, 0, -3});
+    Hit(officer);
+    RunSeconds(4.f, kStep);
+    EXPECT_FALSE(officer.IsShoot());
+    EXPECT_EQ(RunStats::Get().Current().shots, 0);
+}
+
+TEST_F(SceneNpcTest, FollowersVanishOneAndAHalfSecondsAfterBoarding) {
+    SetConfig("Npc.SwoopDis", "0");
+    SceneNpcComp& bystander = PlaceNpc(1, {0, 0, 1});
+    SceneNpcComp& officer = PlaceNpc(101, {1, 0, 1});
+    Hit(bystander);
+    Hit(officer);
+    RunSeconds(2.05f, kStep);
+    events->Fire(player, std::make_shared<PlayerDriveEvent>(PlayerState::Car));
+    RunSeconds(1.4f, kStep);
+    EXPECT_TRUE(Active(bystander));
+    RunSeconds(0.2f, kStep);
+    EXPECT_FALSE(Active(bystander));
+    EXPECT_FALSE(Active(officer));
+}
+
+TEST_F(SceneNpcTest, AFollowerStaysInsideTheRoadBand) {
+    SetConfig("Npc.SwoopDis", "0");
+    SceneNpcComp& npc = PlaceNpc(1, {0, 0, 1});
+    Hit(npc);
+    player->AddCurSpeed(-100);
+    RunSeconds(2.05f, kStep);
+    player->GetTransform().SetPosition({4, 0, 0});
+    const float bound = player->RoadWidth * 0.5f - player->PlayerWidth * 0.5f - 1.f;
+    for (int step = 0; step < 300; ++step) {
+        RunFrames(1, kStep);
+        ASSERT_LE(npc.GetTransform().Position().x, bound + 1e-4f);
+    }
+    EXPECT_NEAR(npc.GetTransform().Position().x, bound, 1e-2f);
+    const SceneNpcFollowState& follow = FollowState(npc);
+    EXPECT_NEAR(npc.GetTransform().Position().z - player->GetTransform().Position().z,
+                -follow.MinDolloDis(), 0.05f);
+}
+
+TEST_F(SceneNpcTest, TheStateCountsSeeEveryNpc) {
+    SetConfig("Npc.SwoopDis", "0");
+    Hit(PlaceNpc(1, {0, 0, 1}));
+    PlaceNpc(2, {0, 0, 40});
+    RunSeconds(2.05f, kStep);
+    const NpcStateCounts counts = SceneNpcComp::CountNpcStates();
+    EXPECT_EQ(counts.follow, 1);
+    EXPECT_EQ(counts.idle, 1);
+    EXPECT_EQ(counts.retired, 0);
+}
+
+}  // namespace
