@@ -31,6 +31,8 @@ std::optional<GameOptions> ParseGameOptions(int argc, char** argv, int& exitCode
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--log-level", options.logLevel, "debug, info, warning or error")
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
+    cli.add_flag("--autoplay", options.autoplay,
+                 "The bot plays through the input layer: taps, steers, presses the next button");
     cli.add_option("--levels", options.levels, "Quit after N finished levels")->check(CLI::PositiveNumber);
     cli.add_option("--summary", options.summaryPath, "Write a JSON summary of the finished levels (- for stdout)");
     cli.add_option("--trace", options.tracePath, "Write the game's state once per physics step, one JSON object a line");

@@ -27,6 +27,7 @@ struct GameOptions {
     std::string tracePath;    // empty: no trace  // "-" for standard output; empty: none
     std::string recordInput;  // empty: no recording
     std::string inputScript;  // empty: no replay
+    bool autoplay = false;    // the bot plays through the input layer
 };
 
 // Parses the command line. On a bad option or value it prints the usage and

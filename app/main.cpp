@@ -24,6 +24,7 @@
 #include "zidi/GameRegistration.h"
 #include "zidi/StartUp.h"
 #include "zidi/data/ChangeLanguageDebuggerWindow.h"
+#include "zidi/game/AutoplayBot.h"
 #include "zidi/game/RunStats.h"
 #include "zidi/game/TraceWriter.h"
 
@@ -191,6 +192,8 @@ int main(int argc, char** argv) {
         input.SetRecorder(inputRecorder);
         if (trace)
             world.GetOrAddSystem<ZIDI::TraceWriter>().SetOutput(trace);
+        if (options.autoplay)
+            world.GetOrAddSystem<ZIDI::AutoplayBot>();
         if (!LoadLauncher(contentRoot))
             return 1;
         ZIDI::PrepareStartUpServices(startUp);

@@ -1,0 +1,434 @@
+#include "zidi/game/AutoplayBot.h"
+
+#include "engine/input/Input.h"
+#include "engine/input/InputEvent.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/UIEventSystem.h"
+#include "engine/ui/UIScreen.h"
+#include "engine/ui/UISnapshot.h"
+#include "framework/entity/Entity.h"
+#include "framework/entity/EntityComponent.h"
+#include "framework/ui/UIComponent.h"
+#include "framework/ui/UIForm.h"
+#include "zidi/core/GameEntry.h"
+#include "zidi/core/GameSetting.h"
+#include "zidi/entities/PlayerRootEntity.h"
+#include "zidi/entities/PoliceBulletEntity.h"
+#include "zidi/game/CameraFollower.h"
+#include "zidi/game/Game.h"
+#include "zidi/game/GameBase.h"
+#include "zidi/game/LevelReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace ZIDI {
+namespace {
+
+using Kind = AutoplaySighting::Kind;
+
+constexpr int kFinger = -1;  // the mouse finger
+constexpr const char* kNextButton = "nextBtn";
+
+// Half the width across the road each kind of thing covers, the player's own
+// half width included, in units.
+constexpr float kPrizeReach = 1.0f;
+constexpr float kVehicleReach = 1.4f;
+constexpr float kDangerClearance = 1.5f;
+constexpr float kBulletClearance = 1.2f;
+constexpr float kBumpClearance = 1.4f;
+// A bullet this many seconds from the player's line is worth dodging.
+constexpr float kBulletHorizon = 1.f;
+
+// Score weights: any danger outweighs every prize in sight.
+constexpr float kDangerWeight = -1000.f;
+constexpr float kBumpWeight = -3.f;
+constexpr float kPrizeWeight = 1.f;
+// Each unit of steering away from the current target costs this much.
+constexpr float kMovePenalty = 0.02f;
+
+float DistanceToSpan(float x, const AutoplaySighting& s) {
+    if (x < s.minX)
+        return s.minX - x;
+    if (x > s.maxX)
+        return x - s.maxX;
+    return 0;
+}
+
+float ScoreAt(float x, Engine::Vec3 player, std::span<const AutoplaySighting> sightings) {
+    float score = 0;
+    for (const AutoplaySighting& s : sightings) {
+        const float ahead = s.z - player.z;
+        // A danger level with the player still matters: it can be touched.
+        const float behindAllowed = s.kind == Kind::Danger ? -1.f : 0.f;
+        if (ahead <= behindAllowed || ahead > AutoplayPolicy::kLookAhead)
+            continue;
+        const float nearness = 1.f - std::max(ahead, 0.f) / AutoplayPolicy::kLookAhead;
+        const float distance = DistanceToSpan(x, s);
+        switch (s.kind) {
+            case Kind::Danger:
+                if (distance <= 0)
+                    score += kDangerWeight * (1.f + nearness);
+                break;
+            case Kind::Bump:
+                if (distance <= 0)
+                    score += kBumpWeight * (0.5f + nearness);
+                break;
+            case Kind::Prize:
+                // Full credit on the prize, fading to nothing two units off.
+                score += kPrizeWeight * nearness * std::max(0.f, 1.f - distance / 2.f);
+                break;
+        }
+    }
+    return score;
+}
+
+AutoplaySighting Span(Kind kind, float z, float x, float reach) {
+    return {kind, z, x - reach, x + reach};
+}
+
+bool IsActive(const Engine::Transform& t) {
+    return t.GetGameObject().ActiveInHierarchy();
+}
+
+Engine::Vec2 WholePixels(Engine::Vec2 p) {
+    return {std::round(p.x), std::round(p.y)};
+}
+
+// The screen point of an object's rect centre; none off a screen-space canvas.
+std::optional<Engine::Vec2> ScreenCentre(const Engine::GameObject& object) {
+    Engine::UIScreenLayout layout;
+    if (!Engine::ComputeScreenLayout(object, layout))
+        return std::nullopt;
+    const Engine::Rect& r = layout.rect;
+    return WholePixels(layout.toScreen.Apply({r.x + r.width * 0.5f, r.y + r.height * 0.5f}));
+}
+
+Engine::GameObject* FindRoot(const Engine::Scene& scene, std::string_view name) {
+    for (Engine::GameObject* root : scene.RootObjects())
+        if (root->Name() == name)
+            return root;
+    return nullptr;
+}
+
+bool OpeningIsPlaying() {
+    const GameSetting* setting = GameSetting::Instance();
+    return setting && setting->Setting() && setting->Setting()->OpenBankView;
+}
+
+}  // namespace
+
+float AutoplayPolicy::ChooseTargetX(Engine::Vec3 player, float currentTargetX,
+                                    std::span<const AutoplaySighting> sightings, float halfTrack) {
+    const float limit = std::max(halfTrack, 0.f);
+    const int steps = static_cast<int>(std::floor(2.f * limit / kLaneStep + 1e-4f));
+    float best = std::clamp(currentTargetX, -limit, limit);
+    float bestScore = ScoreAt(best, player, sightings);
+    for (int i = 0; i <= steps; ++i) {
+        const float x = -limit + static_cast<float>(i) * kLaneStep;
+        const float score =
+            ScoreAt(x, player, sightings) - kMovePenalty * std::abs(x - currentTargetX);
+        if (score > bestScore + 1e-4f) {
+            best = x;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+AutoplayBot::AutoplayBot() : source_(std::make_shared<Engine::ScriptedInputSource>()) {
+    Engine::InputSystem::Get().AddSource(source_);
+}
+
+AutoplayBot::~AutoplayBot() {
+    Engine::World* world = Engine::World::Instance();
+    if (Engine::InputSystem* input = world ? world->FindSystem<Engine::InputSystem>() : nullptr)
+        input->RemoveSource(*source_);
+}
+
+std::optional<float> AutoplayBot::SteeringTarget() const {
+    if (!drag_)
+        return std::nullopt;
+    return drag_->anchorTargetX +
+           (drag_->position.x - drag_->anchor.x) / PlayerRootEntity::kPixelsPerUnit;
+}
+
+void AutoplayBot::FrameUpdate(float /*deltaSeconds*/) {
+    const Game* game = Game::TryGetInstance();
+    if (!game)
+        return;
+    const double now = Engine::World::Get().GetTime().time;
+    GameBase* mode = game->CurrentGame();
+    PlayerRootEntity* player = mode ? mode->PlayerRoot() : nullptr;
+    switch (game->State) {
+        case GameState::Loaded:
+        case GameState::Started:
+            if (player) {
+                PlayRun(*player, now);
+                return;
+            }
+            break;
+        case GameState::Finish:
+            if (!drag_)
+                PressNextButton(now);
+            break;
+        default:
+            break;
+    }
+    if (drag_)
+        Lift();
+}
+
+// ---------------------------------------------------------------- the run
+
+void AutoplayBot::PlayRun(PlayerRootEntity& player, double now) {
+    const GameState state = Game::Instance().State;
+    if (state == GameState::Loaded) {
+        if (OpeningIsPlaying())
+            return;  // the opening starts the run by itself
+        if (!drag_) {
+            Press(player, now);
+        } else if (now - drag_->pressedAt >= kStartRetry) {
+            Lift();  // the tap went unheard (a form was in the way, say): try again
+        }
+        return;
+    }
+    if (!drag_) {
+        Press(player, now);
+        return;
+    }
+    if (!watchedLevelRoot_)
+        WatchLevel();
+    const float halfTrack = player.RoadWidth * 0.5f - player.PlayerWidth * 0.5f;
+    const std::vector<AutoplaySighting> sightings = Look(player);
+    const float target = AutoplayPolicy::ChooseTargetX(player.GetTransform().Position(),
+                                                       *SteeringTarget(), sightings, halfTrack);
+    SteerTowards(target, halfTrack);
+}
+
+void AutoplayBot::Press(PlayerRootEntity& player, double now) {
+    // The finger's x maps straight onto the road: the centre of the screen
+    // is the middle of the road, whatever the player's x when it goes down.
+    const float playerX = player.GetTransform().Position().x;
+    const Engine::Vec2 at =
+        WholePixels({Engine::UIScreen::Width() * 0.5f + playerX * PlayerRootEntity::kPixelsPerUnit,
+                     PressRowY()});
+    drag_ = Drag{at, playerX, at, now};
+    watchedLevelRoot_.Reset();  // a new run: look at the level afresh
+    source_->Push(Engine::InputEvent::FingerDown(kFinger, at));
+}
+
+void AutoplayBot::SteerTowards(float targetX, float halfTrack) {
+    const float limit = std::max(halfTrack, 0.f);
+    constexpr float kScale = PlayerRootEntity::kPixelsPerUnit;
+    const auto fingerXFor = [&](float x) {
+        return drag_->anchor.x + (x - drag_->anchorTargetX) * kScale;
+    };
+    // A finger past the track's edge would move the game's target no
+    // further, and the bot's idea of the target would drift from the game's.
+    const float lowest = std::ceil(fingerXFor(-limit));
+    const float highest = std::floor(fingerXFor(limit));
+    const float wanted = std::clamp(std::round(fingerXFor(targetX)), lowest, highest);
+    const float step =
+        std::clamp(wanted - drag_->position.x, -kMaxDragPixelsPerFrame, kMaxDragPixelsPerFrame);
+    const Engine::Vec2 next = WholePixels({drag_->position.x + step, drag_->position.y});
+    if (next.x == drag_->position.x || Engine::Input::IsPointOverGui(next))
+        return;
+    drag_->position = next;
+    source_->Push(Engine::InputEvent::FingerMove(kFinger, next));
+}
+
+void AutoplayBot::Lift() {
+    source_->Push(Engine::InputEvent::FingerUp(kFinger, drag_->position));
+    drag_.reset();
+}
+
+// A row of the screen where a drag across the road's whole width touches no
+// UI element, so the game hears every move.
+float AutoplayBot::PressRowY() const {
+    const Engine::Vec2 screen = Engine::UIScreen::Size();
+    const float reach = 4.f * PlayerRootEntity::kPixelsPerUnit;
+    for (const float fraction : {0.35f, 0.45f, 0.25f, 0.55f, 0.65f, 0.15f}) {
+        const float y = std::round(screen.y * fraction);
+        bool clear = true;
+        for (const float dx : {-reach, 0.f, reach})
+            clear = clear && !Engine::Input::IsPointOverGui({screen.x * 0.5f + dx, y});
+        if (clear)
+            return y;
+    }
+    return std::round(screen.y * 0.35f);
+}
+
+// ---------------------------------------------------------------- the forms
+
+void AutoplayBot::PressNextButton(double now) {
+    if (now - lastClickAt_ < kClickCooldown)
+        return;
+    const Framework::UIComponent* ui = GameEntry::UI();
+    if (!ui)
+        return;
+    for (const Framework::UIForm* form : ui->GetAllLoadedUIForms()) {
+        const Engine::GameObject* root = form->Handle();
+        const Engine::Transform* button =
+            root ? root->GetTransform().FindDescendant(kNextButton) : nullptr;
+        if (!button || !IsActive(*button))
+            continue;
+        const std::optional<Engine::Vec2> at = ScreenCentre(button->GetGameObject());
+        // Only a button the raycaster would hit there is worth a click: the
+        // fail form shows it a moment after it opens.
+        if (!at || Engine::UIEventSystem::Get().HandlerObjectAt(*at) != &button->GetGameObject())
+            continue;
+        source_->Push(Engine::InputEvent::FingerDown(kFinger, *at));
+        source_->Push(Engine::InputEvent::FingerUp(kFinger, *at));
+        lastClickAt_ = now;
+        ++nextClicks_;
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- looking
+
+void AutoplayBot::WatchLevel() {
+    watched_.clear();
+    const LevelReader* reader = LevelReader::TryGetInstance();
+    const CameraFollower* rig = reader ? reader->CameraFollower() : nullptr;
+    const Engine::Scene* scene = rig ? rig->GetGameObject().GetScene() : nullptr;
+    if (!scene)
+        return;
+    struct Group {
+        const char* root;
+        const char* name;  // none: every child of the root
+        Role role;
+    };
+    static constexpr Group kGroups[] = {
+        {"Obstacle", "Roadblock", Role::Roadblock},   {"Obstacle", "Oiltank", Role::Oiltank},
+        {"Obstacle", "Gearwheel", Role::Gearwheel},   {"Obstacle", "Accelerate", Role::Pad},
+        {"Obstacle", "AccelerationRoad", Role::Road}, {"NPC", nullptr, Role::Npc},
+    };
+    for (const Group& group : kGroups) {
+        Engine::GameObject* root = FindRoot(*scene, group.root);
+        if (!root)
+            continue;
+        watchedLevelRoot_ = root;
+        Engine::Transform* holder =
+            group.name ? root->GetTransform().FindDescendant(group.name) : &root->GetTransform();
+        if (holder)
+            AddWatched(*holder, group.role);
+    }
+    if (Engine::GameObject* vehicles = FindRoot(*scene, "Vehicle")) {
+        watchedLevelRoot_ = vehicles;
+        for (Engine::Transform* child : vehicles->GetTransform().Children()) {
+            const std::string& name = child->GetGameObject().Name();
+            const Role role = name == "PoliceCar"    ? Role::PoliceCar
+                              : name == "Motorcycle" ? Role::Motorcycle
+                                                     : Role::Car;
+            watched_.push_back({role, child, nullptr, nullptr});
+        }
+    }
+}
+
+void AutoplayBot::AddWatched(Engine::Transform& group, Role role) {
+    for (Engine::Transform* child : group.Children()) {
+        Watched watched{role, child, nullptr, nullptr};
+        if (role == Role::Gearwheel) {
+            watched.object = child->FindDescendant("Wheel");
+            watched.minMarker = child->FindDescendant("MinX");
+            watched.maxMarker = child->FindDescendant("MaxX");
+            if (!watched.object)
+                continue;
+        }
+        watched_.push_back(watched);
+    }
+}
+
+std::vector<AutoplaySighting> AutoplayBot::Look(const PlayerRootEntity& player) const {
+    std::vector<AutoplaySighting> out;
+    const Engine::Vec3 at = player.GetTransform().Position();
+    const PlayerState body = player.CurPlayerState();
+    const bool onFoot = body == PlayerState::Body;
+    for (const Watched& w : watched_) {
+        const Engine::Transform* t = w.object.Get();
+        if (!t || !IsActive(*t))
+            continue;
+        const Engine::Vec3 p = t->Position();
+        if (p.z < at.z - 1.f || p.z > at.z + AutoplayPolicy::kLookAhead)
+            continue;
+        switch (w.role) {
+            case Role::Roadblock:
+            case Role::Oiltank:
+                out.push_back(Span(Kind::Bump, p.z, p.x, kBumpClearance));
+                break;
+            case Role::Gearwheel: {
+                if (!onFoot)
+                    break;  // vehicles ride through wheels
+                AutoplaySighting s = Span(Kind::Danger, p.z, p.x, kDangerClearance);
+                // A swinging wheel covers its whole swing.
+                for (const auto& marker : {w.minMarker, w.maxMarker}) {
+                    if (const Engine::Transform* m = marker.Get()) {
+                        s.minX = std::min(s.minX, m->Position().x - kDangerClearance);
+                        s.maxX = std::max(s.maxX, m->Position().x + kDangerClearance);
+                    }
+                }
+                out.push_back(s);
+                break;
+            }
+            case Role::Pad:
+            case Role::Road:
+                out.push_back(Span(Kind::Prize, p.z, p.x, kPrizeReach));
+                break;
+            case Role::Npc:
+                out.push_back(Span(Kind::Prize, p.z, p.x, kPrizeReach));
+                break;
+            case Role::Car:
+                if (onFoot)
+                    out.push_back(Span(Kind::Prize, p.z, p.x, kVehicleReach));
+                break;
+            case Role::Motorcycle:
+                if (body != PlayerState::Motorcycle)
+                    out.push_back(Span(Kind::Prize, p.z, p.x, kVehicleReach));
+                break;
+            case Role::PoliceCar:
+                if (onFoot)
+                    out.push_back(Span(Kind::Danger, p.z, p.x, kDangerClearance));
+                break;
+        }
+    }
+    if (onFoot)
+        LookAtBullets(player, out);
+    return out;
+}
+
+// A bullet is seen where it will cross the player's line across the road.
+void AutoplayBot::LookAtBullets(const PlayerRootEntity& player,
+                                std::vector<AutoplaySighting>& out) const {
+    const Framework::EntityComponent* entities = GameEntry::Entity();
+    if (!entities)
+        return;
+    const Engine::Vec3 at = player.GetTransform().Position();
+    for (const Framework::Entity* entity : entities->GetAllLoadedEntities()) {
+        const auto* bullet = dynamic_cast<const PoliceBulletEntity*>(entity->Logic());
+        if (!bullet || !bullet->GetGameObject().ActiveInHierarchy())
+            continue;
+        const Engine::Transform& t = bullet->GetTransform();
+        const Engine::Vec3 p = t.Position();
+        const Engine::Vec3 velocity = t.Forward() * PoliceBulletEntity::kSpeed;
+        const float closing = at.z - p.z;
+        float x = p.x;
+        if (std::abs(velocity.z) > 1e-3f) {
+            const float seconds = closing / velocity.z;
+            if (seconds < 0 || seconds > kBulletHorizon)
+                continue;
+            x += velocity.x * seconds;
+        } else if (std::abs(closing) > 1.f) {
+            continue;
+        }
+        out.push_back(Span(Kind::Danger, at.z, x, kBulletClearance));
+    }
+}
+
+}  // namespace ZIDI

@@ -1,0 +1,232 @@
+#include "support/GameWorld.h"
+
+#include "engine/input/InputEvent.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/InputSystem.h"
+#include "engine/scene/Transform.h"
+#include "zidi/entities/PlayerRootEntity.h"
+#include "zidi/game/AutoplayBot.h"
+#include "zidi/game/Game.h"
+#include "zidi/game/GameBase.h"
+#include "zidi/game/RunStats.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZIDI::AutoplaySighting;
+using Kind = AutoplaySighting::Kind;
+using ZIDI::Game;
+using ZIDI::GameState;
+
+constexpr float kHalfTrack = 4.f;
+
+AutoplaySighting At(Kind kind, float z, float minX, float maxX) {
+    return {kind, z, minX, maxX};
+}
+
+// ---------------------------------------------------------------- the policy
+
+struct PolicyCase {
+    const char* what;
+    float currentTarget;
+    std::vector<AutoplaySighting> sightings;
+    float lowest;  // the chosen target lies in [lowest, highest]
+    float highest;
+    // ... and outside [avoidMin, avoidMax] when that span is not empty.
+    float avoidMin = 0;
+    float avoidMax = -1;
+};
+
+TEST(AutoplayPolicyTest, SteersClearOfDangerTowardsPrizesAndIgnoresWhatIsOutOfSight) {
+    // The player stands at z = 100; sightings are placed relative to it.
+    const Engine::Vec3 player{0, 0, 100};
+    const std::vector<PolicyCase> cases = {
+        {"nothing in sight keeps the target", 1.5f, {}, 1.5f, 1.5f},
+        {"a prize ahead draws the target", 0.f, {At(Kind::Prize, 110, -3.5f, -2.5f)}, -3.5f, -2.5f},
+        {"a prize behind counts for nothing", 0.f, {At(Kind::Prize, 95, -3.5f, -2.5f)}, 0.f, 0.f},
+        {"a prize past the look-ahead counts for nothing",
+         0.f,
+         {At(Kind::Prize, 130, -3.5f, -2.5f)},
+         0.f,
+         0.f},
+        {"the nearer of two prizes wins",
+         0.f,
+         {At(Kind::Prize, 120, 2.5f, 3.5f), At(Kind::Prize, 104, -3.5f, -2.5f)},
+         -3.5f,
+         -2.5f},
+        {"a danger on the target pushes it off",
+         2.f,
+         {At(Kind::Danger, 112, 0.f, 5.5f)},
+         -kHalfTrack,
+         -0.01f},
+        {"a danger level with the player still counts",
+         0.f,
+         {At(Kind::Danger, 99.5f, -1.2f, 1.2f)},
+         -kHalfTrack,
+         kHalfTrack,
+         -1.2f,
+         1.2f},
+        {"a prize inside a danger is not worth it",
+         3.f,
+         {At(Kind::Prize, 108, 2.5f, 3.5f), At(Kind::Danger, 108, 0.f, 5.5f)},
+         -kHalfTrack,
+         -0.01f},
+        {"the only gap left is taken",
+         0.f,
+         {At(Kind::Danger, 106, -2.5f, 5.5f)},
+         -kHalfTrack,
+         -2.51f},
+        {"a bump is avoided when the road is free",
+         -3.f,
+         {At(Kind::Bump, 110, -4.5f, -1.6f)},
+         -1.59f,
+         kHalfTrack},
+        {"a prize off the road is followed to the edge only",
+         0.f,
+         {At(Kind::Prize, 110, 5.5f, 6.5f)},
+         kHalfTrack,
+         kHalfTrack},
+    };
+    for (const PolicyCase& c : cases) {
+        const float chosen =
+            ZIDI::AutoplayPolicy::ChooseTargetX(player, c.currentTarget, c.sightings, kHalfTrack);
+        EXPECT_GE(chosen, c.lowest) << c.what;
+        EXPECT_LE(chosen, c.highest) << c.what;
+        if (c.avoidMin <= c.avoidMax) {
+            EXPECT_TRUE(chosen < c.avoidMin || chosen > c.avoidMax) << c.what << ": " << chosen;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the game
+
+std::vector<Engine::InputEvent> ReadScript(const std::string& text) {
+    std::vector<Engine::InputEvent> events;
+    std::istringstream lines(text);
+    std::string line;
+    std::string error;
+    while (std::getline(lines, line)) {
+        if (auto event = Engine::ParseInputEventLine(line, error))
+            events.push_back(*event);
+    }
+    return events;
+}
+
+// The real game on a fresh record with the bot playing and its input recorded.
+class BotRun : public Test::GameWorldFixture {
+public:
+    BotRun() {
+        ZIDI::RunStats::Get().Reset();
+        recorder_ = std::make_shared<Engine::InputRecorder>();
+        EXPECT_TRUE(recorder_->Open(DataDir().File("input.jsonl")));
+        Engine::InputSystem::Get().SetRecorder(recorder_);
+        Boot();
+        bot_ = &world().GetOrAddSystem<ZIDI::AutoplayBot>();
+    }
+    ~BotRun() override { ZIDI::RunStats::Get().Reset(); }
+
+    void TestBody() override {}
+
+    // The recording so far.
+    std::string Recorded() {
+        recorder_->Close();
+        std::string text = ::Test::ReadFile(DataDir().File("input.jsonl"));
+        return text;
+    }
+    std::vector<Engine::InputEvent> RecordedEvents() { return ReadScript(Recorded()); }
+    ZIDI::AutoplayBot& Bot() { return *bot_; }
+    double Now() { return world().GetTime().time; }
+    ZIDI::PlayerRootEntity* Player() {
+        const ZIDI::GameBase* mode = Game::Instance().CurrentGame();
+        return mode ? mode->PlayerRoot() : nullptr;
+    }
+    bool Running() { return Game::Instance().State == GameState::Started && Player() != nullptr; }
+    std::size_t FinishedLevels() { return ZIDI::RunStats::Get().Finished().size(); }
+
+    using ::Test::GameWorldFixture::RunFrames;
+    using ::Test::GameWorldFixture::RunSeconds;
+    using ::Test::GameWorldFixture::RunUntil;
+
+private:
+    std::shared_ptr<Engine::InputRecorder> recorder_;
+    ZIDI::AutoplayBot* bot_ = nullptr;
+};
+
+using AutoplayBotTest = BotRun;
+
+double FirstTime(const std::vector<Engine::InputEvent>& events, Engine::InputEventType type,
+                 double from = 0) {
+    for (const Engine::InputEvent& e : events)
+        if (e.type == type && e.time >= from)
+            return e.time;
+    return -1;
+}
+
+TEST_F(AutoplayBotTest, PlaysTheFirstLevelThroughAndTapsTheSecondOneIntoMotion) {
+    // The opening starts the first level; the bot keeps its finger off until then.
+    ASSERT_TRUE(RunUntil([&] { return Running(); }, 30.f));
+    const double started = Now();
+    float widest = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (ZIDI::PlayerRootEntity* player = Player())
+                widest = std::max(widest, std::abs(player->GetTransform().Position().x));
+            return FinishedLevels() == 1;
+        },
+        90.f));
+    const ZIDI::LevelReport first = ZIDI::RunStats::Get().Finished().front();
+    EXPECT_EQ(first.result, "Success") << first.cause;
+    EXPECT_EQ(first.cause, "EndLine");
+    // It steered for the bystanders on both sides of the road.
+    EXPECT_GT(widest, 1.f);
+
+    // The success form's next button leads to the second level, which starts
+    // on the bot's tap.
+    ASSERT_TRUE(RunUntil([&] { return Running(); }, 30.f));
+    EXPECT_EQ(Bot().NextClicks(), 1);
+    EXPECT_EQ(ZIDI::RunStats::Get().Current().uiLevelId, 2);
+
+    const std::vector<Engine::InputEvent> events = RecordedEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_GE(FirstTime(events, Engine::InputEventType::Down), started);
+    EXPECT_GT(FirstTime(events, Engine::InputEventType::Move), started);
+    for (const Engine::InputEvent& e : events)
+        EXPECT_EQ(e.finger, -1);
+}
+
+TEST_F(AutoplayBotTest, PressesNextOnTheFailFormOnceTheButtonShows) {
+    ASSERT_TRUE(RunUntil([&] { return Running(); }, 30.f));
+    RunFrames(30);
+    Game::Instance().FinishGame(ZIDI::GameFinish::Fail, "DebugKey");
+    const double failed = Now();
+    ASSERT_TRUE(RunUntil([&] { return Bot().NextClicks() == 1; }, 5.f));
+    // The button shows 1.3 s after the form opens; no click goes before.
+    EXPECT_GE(Now() - failed, 1.3);
+    // The same level loads again and starts (the opening plays once more).
+    ASSERT_TRUE(RunUntil([&] { return Running(); }, 30.f));
+    EXPECT_EQ(ZIDI::RunStats::Get().Current().uiLevelId, 1);
+    EXPECT_EQ(Bot().NextClicks(), 1);
+}
+
+// Two runs of the same seed make the same input, event for event.
+TEST(AutoplayDeterminismTest, TheSameRunMakesTheSameInputStream) {
+    const auto play = [] {
+        BotRun run;
+        EXPECT_TRUE(run.RunUntil([&] { return run.Running(); }, 30.f));
+        run.RunSeconds(12.f);
+        return run.Recorded();
+    };
+    const std::string first = play();
+    const std::string second = play();
+    EXPECT_GT(ReadScript(first).size(), 5u);
+    EXPECT_EQ(first, second);
+}
+
+}  // namespace
