@@ -62,25 +62,10 @@ ResourceComponent* EntityComponent::Resource() const {
 Engine::Transform& EntityComponent::InstanceRoot() {
     if (Engine::Transform* root = instanceRoot_.Get())
         return *root;
-    Engine::Transform* found = nullptr;
-    if (!instanceRootPath_.empty()) {
-        found = GetTransform().Find(instanceRootPath_);
-        if (found == nullptr) {
-            if (Engine::GameObject* o =
-                    Engine::World::Get().Scenes().FindObjectByName(instanceRootPath_))
-                found = &o->GetTransform();
-        }
-        if (found == nullptr)
-            Log::Warning("Entity instance root '{0}' is not found; using '{1}'.", instanceRootPath_,
-                         kDefaultInstanceRootName);
-    }
-    if (found == nullptr)
-        found = GetTransform().Find(kDefaultInstanceRootName);
-    if (found == nullptr)
-        found = &Engine::GameObject::Create(std::string(kDefaultInstanceRootName), &GetTransform())
-                     .GetTransform();
-    instanceRoot_ = Engine::Ref(found);
-    return *found;
+    Engine::Transform& root =
+        FindOrMakeInstanceRoot(GetTransform(), instanceRootPath_, kDefaultInstanceRootName, "Entity");
+    instanceRoot_ = Engine::Ref(&root);
+    return root;
 }
 
 EntityGroup* EntityComponent::GetEntityGroup(std::string_view name) const {

@@ -2,7 +2,10 @@
 
 #include "engine/scene/Document.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "framework/core/Log.h"
 
 #include <algorithm>
 
@@ -134,6 +137,25 @@ void TemplateInstancePool::SetCapacity(int capacity) {
         DestroyInstance(kept_.front().instance);
         kept_.erase(kept_.begin());
     }
+}
+
+Engine::Transform& FindOrMakeInstanceRoot(Engine::Transform& owner, const std::string& path,
+                                          std::string_view defaultName, std::string_view what) {
+    Engine::Transform* found = nullptr;
+    if (!path.empty()) {
+        found = owner.Find(path);
+        if (found == nullptr) {
+            if (Engine::GameObject* o = Engine::World::Get().Scenes().FindObjectByName(path))
+                found = &o->GetTransform();
+        }
+        if (found == nullptr)
+            Log::Warning("{0} instance root '{1}' is not found; using '{2}'.", what, path, defaultName);
+    }
+    if (found == nullptr)
+        found = owner.Find(defaultName);
+    if (found == nullptr)
+        found = &Engine::GameObject::Create(std::string(defaultName), &owner).GetTransform();
+    return *found;
 }
 
 }  // namespace Framework

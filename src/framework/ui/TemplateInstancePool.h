@@ -77,4 +77,10 @@ private:
 // The game time now, for pool bookkeeping (0 without a world).
 double PoolClockNow();
 
+// The object a manager builds its instances under: `path` below `owner` or a
+// scene object of that name; else (with a warning naming `what` when a path
+// was given) the child `defaultName` of `owner`, made when missing.
+Engine::Transform& FindOrMakeInstanceRoot(Engine::Transform& owner, const std::string& path,
+                                          std::string_view defaultName, std::string_view what);
+
 }  // namespace Framework

@@ -65,25 +65,10 @@ ResourceComponent* UIComponent::Resource() const {
 Engine::Transform& UIComponent::InstanceRoot() {
     if (Engine::Transform* root = instanceRoot_.Get())
         return *root;
-    Engine::Transform* found = nullptr;
-    if (!instanceRootPath_.empty()) {
-        found = GetTransform().Find(instanceRootPath_);
-        if (found == nullptr) {
-            if (Engine::GameObject* o =
-                    Engine::World::Get().Scenes().FindObjectByName(instanceRootPath_))
-                found = &o->GetTransform();
-        }
-        if (found == nullptr)
-            Log::Warning("UI instance root '{0}' is not found; using '{1}'.", instanceRootPath_,
-                         kDefaultInstanceRootName);
-    }
-    if (found == nullptr)
-        found = GetTransform().Find(kDefaultInstanceRootName);
-    if (found == nullptr)
-        found = &Engine::GameObject::Create(std::string(kDefaultInstanceRootName), &GetTransform())
-                     .GetTransform();
-    instanceRoot_ = Engine::Ref(found);
-    return *found;
+    Engine::Transform& root =
+        FindOrMakeInstanceRoot(GetTransform(), instanceRootPath_, kDefaultInstanceRootName, "UI");
+    instanceRoot_ = Engine::Ref(&root);
+    return root;
 }
 
 UIGroup* UIComponent::GetUIGroup(std::string_view name) const {
