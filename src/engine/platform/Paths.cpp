@@ -1,5 +1,6 @@
 #include "engine/platform/Paths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,16 +18,6 @@ Folders& State() {
     return folders;
 }
 
-bool StaysInside(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos)
-        return false;
-    for (const auto& part : std::filesystem::path(name)) {
-        if (part == "..")
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void SetContentRoot(std::string folder) {
@@ -42,12 +33,28 @@ const std::string& DataFolder() {
     return State().data;
 }
 
+bool IsSafeAssetName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part = name.substr(start, end - start);
+        if (part == ".." || part == "." || part.empty())
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::string DataFile(std::string_view name) {
     return (std::filesystem::path(State().data) / name).string();
 }
 
 std::optional<std::string> ReadBuiltinAsset(std::string_view assetName) {
-    if (!StaysInside(assetName))
+    if (!IsSafeAssetName(assetName))
         return std::nullopt;
     std::ifstream in(std::filesystem::path(State().content) / assetName, std::ios::binary);
     if (!in)

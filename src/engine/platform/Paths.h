@@ -17,6 +17,11 @@ const std::string& DataFolder();
 // `name` below the data folder.
 std::string DataFile(std::string_view name);
 
+// Asset names are relative paths below the content root: absolute names,
+// backslashes, NULs and "..", "." or empty parts are refused, so no name can
+// reach outside it.
+bool IsSafeAssetName(std::string_view name);
+
 // Reads a built-in asset ("Assets/GameMain/...") from the content root. None
 // for a missing file or a name that would leave the content root.
 std::optional<std::string> ReadBuiltinAsset(std::string_view assetName);

@@ -1,5 +1,6 @@
 #include "framework/resource/ResourceComponent.h"
 
+#include "engine/platform/Paths.h"
 #include "engine/scene/Document.h"
 #include "engine/scene/World.h"
 #include "framework/core/Log.h"
@@ -21,24 +22,6 @@ std::int64_t CurrentFrame() {
 double CurrentTime() {
     const Engine::World* world = Engine::World::Instance();
     return world ? world->GetTime().time : 0.0;
-}
-
-// Asset names are relative paths below the content root; anything that could
-// reach outside it is refused.
-bool IsSafeAssetName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
-        name.find('\0') != std::string_view::npos) {
-        return false;
-    }
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        const std::string_view part = name.substr(start, end - start);
-        if (part == ".." || part == "." || part.empty())
-            return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
@@ -90,7 +73,7 @@ void ResourceComponent::LoadAsset(std::string assetName, int priority, LoadAsset
 }
 
 bool ResourceComponent::HasAsset(const std::string& assetName) const {
-    if (!IsSafeAssetName(assetName))
+    if (!Engine::Paths::IsSafeAssetName(assetName))
         return false;
     if (editorMode_) {
         std::error_code ec;
@@ -107,7 +90,7 @@ bool ResourceComponent::ReadAssetNow(const std::string& assetName, std::string& 
             *error = std::move(message);
         return false;
     };
-    if (!IsSafeAssetName(assetName))
+    if (!Engine::Paths::IsSafeAssetName(assetName))
         return fail("Asset name '" + assetName + "' is not valid.");
     if (editorMode_) {
         if (!ReadWholeFile(std::filesystem::path(contentRoot_) / assetName, bytes)) {
