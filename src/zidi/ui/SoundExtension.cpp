@@ -11,6 +11,7 @@
 #include "zidi/data/DRMusic.h"
 #include "zidi/data/DRSound.h"
 #include "zidi/data/DRUISound.h"
+#include "zidi/entities/Entity.h"
 
 #include <string>
 
@@ -113,11 +114,12 @@ std::optional<int> PlaySound(Framework::SoundComponent& sound, int soundId,
     params.loop = row->Loop();
     params.volumeInSoundGroup = row->Volume();
     params.spatialBlend = row->SpatialBlend();
-    // Entities that sounds can follow arrive with the entity layer; until then
-    // a bound sound plays unbound.
-    (void)bindingEntity;
-    return sound.PlaySound(AssetUtility::GetSoundAsset(row->AssetName()), "Sound", 30, params,
-                           std::move(userData));
+    const std::string asset = AssetUtility::GetSoundAsset(row->AssetName());
+    if (bindingEntity) {
+        // The sound follows the entity's object.
+        return sound.PlaySound(asset, "Sound", 30, params, &bindingEntity->GetTransform(), std::move(userData));
+    }
+    return sound.PlaySound(asset, "Sound", 30, params, std::move(userData));
 }
 
 std::optional<int> PlayUISound(Framework::SoundComponent& sound, int uiSoundId,
