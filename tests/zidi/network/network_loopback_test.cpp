@@ -34,6 +34,10 @@ protected:
         channel->SetHeartBeatInterval(heartBeatInterval);
         channel->Connect("127.0.0.1", server.Port());
         EXPECT_TRUE(RunUntil([&] { return log.Contains("Network channel 'Test' connected"); }));
+        // The client's connect completes in the kernel's backlog, before the
+        // server thread has accepted; what the server sends or drops needs
+        // the accepted socket.
+        EXPECT_TRUE(RunUntil([&] { return server.HasClient(); }));
         return *channel;
     }
 
