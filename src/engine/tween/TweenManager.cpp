@@ -105,7 +105,7 @@ void TweenManager::MarkKilled(TweenNode& node) {
     if (node.killed)
         return;
     node.killed = true;
-    needsSweep_ = true;
+    killedSlots_.push_back(node.self.index);
     // No sweep while the children are marked: it would free this sequence
     // under the loop.
     ++busy_;
@@ -256,21 +256,31 @@ bool TweenManager::Adopt(TweenId sequenceId, TweenId childId, double start) {
 }
 
 void TweenManager::Sweep() {
-    if (!needsSweep_)
-        return;
-    needsSweep_ = false;
-    for (std::uint32_t index = 0; index < slots_.size(); ++index) {
-        Slot& slot = slots_[index];
-        if (!slot.node || !slot.node->killed)
-            continue;
-        // Moved out first: a callback's captures may make tweens as they go.
-        std::unique_ptr<TweenNode> gone = std::move(slot.node);
-        if (++slot.generation == 0)
-            slot.generation = 1;
-        freeSlots_.push_back(index);
-        gone.reset();
+    // Only the slots killed since the last sweep are visited: an NPC that
+    // replaces its tween every step must not pay for every other tween.
+    while (!killedSlots_.empty()) {
+        std::vector<std::uint32_t> killed;
+        killed.swap(killedSlots_);
+        for (const std::uint32_t index : killed) {
+            Slot& slot = slots_[index];
+            if (!slot.node || !slot.node->killed)
+                continue;
+            // Moved out first: a callback's captures may make or kill tweens
+            // as they go (those land in the next round).
+            std::unique_ptr<TweenNode> gone = std::move(slot.node);
+            if (++slot.generation == 0)
+                slot.generation = 1;
+            freeSlots_.push_back(index);
+            ++staleTopLevel_;
+            gone.reset();
+        }
     }
-    std::erase_if(topLevel_, [&](TweenId id) { return Find(id) == nullptr; });
+    // The ids of freed tweens no longer resolve; they leave the list in one
+    // pass once they make up half of it, so the list stays linear in size.
+    if (staleTopLevel_ * 2 >= topLevel_.size()) {
+        std::erase_if(topLevel_, [&](TweenId id) { return Find(id) == nullptr; });
+        staleTopLevel_ = 0;
+    }
 }
 
 }  // namespace Engine

@@ -76,7 +76,8 @@ private:
     std::vector<DeferredComplete> deferred_;
     int busy_ = 0;
     bool draining_ = false;
-    bool needsSweep_ = false;
+    std::vector<std::uint32_t> killedSlots_;  // marked since the last sweep
+    std::size_t staleTopLevel_ = 0;           // freed ids still in topLevel_
 };
 
 }  // namespace Engine
