@@ -2,7 +2,7 @@
 // (road blocks, pads, triggers) and a few kinematic capsules that run through
 // them, the player and some NPCs. A step moves the capsules, brings the
 // collision world up to date, finds the new pairs and delivers them. Compare
-// the two sizes per collider: the cost should grow about linearly.
+// the sizes per collider: the cost should grow about linearly.
 //
 //   zidi_bench --benchmark_filter=Physics
 
@@ -102,7 +102,7 @@ void BM_PhysicsStep(benchmark::State& state) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(BM_PhysicsStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -18,6 +18,8 @@ PACKAGES=(
   libimgui-dev libfmt-dev libspdlog-dev libcli11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the windowed mouse-play check: a virtual X server, X pointer events, trace parsing
+  xvfb xdotool jq
   # a font with Chinese and Latin glyphs for the "Main SDF" font asset
   fonts-wqy-microhei
   # a JDK for compiling the Java bridge against jni.h

@@ -100,20 +100,30 @@ void PlatformInputSource::Collect(const Time& /*time*/, std::vector<InputEvent>&
     queued_.clear();
 }
 
-Vec2 PlatformInputSource::SizeOf(std::uint32_t windowId) const {
+PlatformInputSource::WindowExtent PlatformInputSource::ExtentOf(std::uint32_t windowId) const {
     SDL_Window* window = windowId != 0 ? SDL_GetWindowFromID(windowId) : nullptr;
     if (window == nullptr)
-        return windowSize_;
+        return {windowSize_, windowSize_};
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window, &width, &height);
-    const Vec2 size{static_cast<float>(width), static_cast<float>(height)};
-    return IsUsableSize(size) ? size : windowSize_;
+    const Vec2 points{static_cast<float>(width), static_cast<float>(height)};
+    if (!IsUsableSize(points))
+        return {windowSize_, windowSize_};
+    SDL_GetWindowSizeInPixels(window, &width, &height);
+    const Vec2 pixels{static_cast<float>(width), static_cast<float>(height)};
+    return {points, IsUsableSize(pixels) ? pixels : points};
+}
+
+Vec2 PlatformInputSource::MouseToPixels(int x, int y, std::uint32_t windowId) const {
+    const WindowExtent extent = ExtentOf(windowId);
+    const float scaleX = extent.pixels.x / extent.points.x;
+    const float scaleY = extent.pixels.y / extent.points.y;
+    return {static_cast<float>(x) * scaleX, extent.pixels.y - static_cast<float>(y) * scaleY};
 }
 
 void PlatformInputSource::OnMouseButton(bool pressed, int x, int y, std::uint32_t windowId) {
-    const Vec2 size = SizeOf(windowId);
-    mousePosition_ = {static_cast<float>(x), size.y - static_cast<float>(y)};
+    mousePosition_ = MouseToPixels(x, y, windowId);
     if (pressed == mouseHeld_)
         return;
     mouseHeld_ = pressed;
@@ -122,8 +132,7 @@ void PlatformInputSource::OnMouseButton(bool pressed, int x, int y, std::uint32_
 }
 
 void PlatformInputSource::OnMouseMotion(int x, int y, std::uint32_t windowId) {
-    const Vec2 size = SizeOf(windowId);
-    mousePosition_ = {static_cast<float>(x), size.y - static_cast<float>(y)};
+    mousePosition_ = MouseToPixels(x, y, windowId);
     // A mouse that only hovers is no finger.
     if (mouseHeld_)
         queued_.push_back(InputEvent::FingerMove(Finger::kMouseIndex, mousePosition_));
@@ -131,7 +140,7 @@ void PlatformInputSource::OnMouseMotion(int x, int y, std::uint32_t windowId) {
 
 void PlatformInputSource::OnTouch(std::uint32_t type, std::int64_t device, std::int64_t id,
                                   Vec2 normalised, std::uint32_t windowId) {
-    const Vec2 size = SizeOf(windowId);
+    const Vec2 size = ExtentOf(windowId).pixels;
     const Vec2 position{normalised.x * size.x, (1.f - normalised.y) * size.y};
     auto touch = std::find_if(touches_.begin(), touches_.end(),
                               [&](const Touch& t) { return t.device == device && t.id == id; });

@@ -1,7 +1,7 @@
 #pragma once
 // Finger and key events from the platform's event queue. The mouse's left
 // button makes finger -1; touch fingers get the lowest free index from 0 for
-// as long as they touch. Positions become window pixels, origin lower-left.
+// as long as they touch. Positions become drawable pixels, origin lower-left.
 
 #include "engine/input/InputSource.h"
 
@@ -39,7 +39,14 @@ private:
     void OnKey(int keycode, bool pressed, bool repeat);
     // Lifts every finger: a window that loses focus may never hear the release.
     void LiftAll();
-    Vec2 SizeOf(std::uint32_t windowId) const;
+    // Pointer positions arrive in window points; the UI and the cameras work
+    // in drawable pixels, which are more on a high-density screen.
+    struct WindowExtent {
+        Vec2 points;
+        Vec2 pixels;
+    };
+    WindowExtent ExtentOf(std::uint32_t windowId) const;
+    Vec2 MouseToPixels(int x, int y, std::uint32_t windowId) const;
     int LowestFreeTouchIndex() const;
 
     std::vector<InputEvent> queued_;

@@ -116,7 +116,7 @@ TEST_F(ShippedContentTest, EveryTableLoadsWithTheRowsTheGameReliesOn) {
         EXPECT_TRUE(entities.contains(row->EntityId())) << player;
         EXPECT_GT(row->MoveSpeed(), 0.f);
     }
-    for (const int shown : {4001, 4002, 4003, 4005, 4006, 4101, 4102, 4103, 6001}) {
+    for (const int shown : {4001, 4002, 4003, 4005, 4006, 4101, 4102, 4103, 5001, 6001}) {
         EXPECT_TRUE(entities.contains(shown)) << shown;
     }
     EXPECT_NE(ZIDI::DataTableExtension::GetNpcDataByType(*tables, 1), nullptr);
