@@ -141,7 +141,7 @@ bool HasTouchingPoint(const btPersistentManifold& manifold) {
 
 void AddBehavioursOf(const GameObject& object, std::vector<Ref<Behaviour>>& out) {
     for (const auto& component : object.Components()) {
-        if (auto* behaviour = dynamic_cast<Behaviour*>(component.get()))
+        if (auto* behaviour = ComponentCast<Behaviour>(component.get()))
             out.emplace_back(behaviour);
     }
 }

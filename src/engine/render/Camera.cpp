@@ -59,13 +59,10 @@ Camera* Camera::Main() {
     World* world = World::Instance();
     if (world == nullptr)
         return nullptr;
-    for (GameObject* object : world->Scenes().FindObjectsWithTag(kMainCameraTag)) {
-        std::vector<Camera*> cameras;
-        object->GetComponents(cameras);
-        for (Camera* camera : cameras)
-            if (IsUsable(*camera))
-                return camera;
-    }
+    // Cameras are few; finding them by type spares a walk of every object.
+    for (Camera* camera : world->Scenes().FindObjectsOfType<Camera>(false))
+        if (camera->GetGameObject().CompareTag(kMainCameraTag) && IsUsable(*camera))
+            return camera;
     return nullptr;
 }
 

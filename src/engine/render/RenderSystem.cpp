@@ -55,13 +55,13 @@ SceneContents SceneContents::Gather(World& world) {
             for (const auto& c : object.Components()) {
                 if (c->IsDestroying())
                     continue;
-                if (const auto* mesh = dynamic_cast<const MeshRenderer*>(c.get())) {
+                if (const auto* mesh = ComponentCast<MeshRenderer>(c.get())) {
                     if (mesh->IsEnabled() && mesh->Mesh() != nullptr)
                         contents.meshes.push_back(mesh);
-                } else if (const auto* burst = dynamic_cast<const ParticleBurst*>(c.get())) {
+                } else if (const auto* burst = ComponentCast<ParticleBurst>(c.get())) {
                     if (burst->IsPlaying())
                         contents.bursts.push_back(burst);
-                } else if (const auto* light = dynamic_cast<const Light*>(c.get())) {
+                } else if (const auto* light = ComponentCast<Light>(c.get())) {
                     if (contents.light == nullptr && light->IsEnabled())
                         contents.light = light;
                 }

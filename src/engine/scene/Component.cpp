@@ -1,9 +1,14 @@
 #include "engine/scene/Component.h"
 
+#include "engine/scene/ComponentIndex.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 
 namespace Engine {
+
+Component::~Component() {
+    if (index_ != nullptr) index_->Remove(*this);
+}
 
 Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
 

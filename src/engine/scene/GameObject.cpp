@@ -12,6 +12,7 @@ GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)),
     auto transform = std::make_unique<Transform>();
     transform->gameObject_ = this;
     transform_ = transform.get();
+    if (World* world = World::Instance()) world->componentIndex_.Add(*transform);
     components_.push_back(std::move(transform));
 }
 
@@ -47,14 +48,16 @@ GameObject& GameObject::CreateInScene(std::string name, Scene& scene) {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
-    if (dynamic_cast<Transform*>(component.get()) != nullptr) {
+    if (ComponentCast<Transform>(component.get()) != nullptr) {
         Log::Warning("A scene object has exactly one transform; the extra one is dropped.");
         return;
     }
     component->gameObject_ = this;
     Component& ref = *component;
     components_.push_back(std::move(component));
-    World::Get().OnComponentAttached(ref);
+    World& world = World::Get();
+    world.componentIndex_.Add(ref);
+    world.OnComponentAttached(ref);
 }
 
 void GameObject::SetActive(bool active) {

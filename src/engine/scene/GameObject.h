@@ -58,7 +58,7 @@ public:
     T* GetComponent() const {
         for (const auto& c : components_) {
             if (c->IsDestroying()) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
         }
         return nullptr;
     }
@@ -71,7 +71,7 @@ public:
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_) {
             if (c->IsDestroying()) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         }
     }
     // This object, then its ancestors.

@@ -101,6 +101,76 @@ bool SceneManager::ForEachObjectUntil(const std::function<bool(GameObject&)>& vi
     return false;
 }
 
+const ComponentIndex& SceneManager::AttachedComponents() const { return world_.AttachedComponents(); }
+
+namespace {
+// Where a walk of the loaded scenes meets a component: the object's scene, its
+// root's place in that scene and each child index below it; then the
+// component's place in its object.
+struct WalkPosition {
+    std::vector<std::size_t> path;
+    std::size_t componentIndex = 0;
+    Component* component = nullptr;
+
+    friend bool operator<(const WalkPosition& a, const WalkPosition& b) {
+        if (a.path != b.path) return a.path < b.path;  // a parent's path is a prefix of its children's
+        return a.componentIndex < b.componentIndex;
+    }
+};
+
+template <class Range, class Item>
+std::size_t IndexOf(const Range& range, const Item* item) {
+    std::size_t i = 0;
+    for (const auto& entry : range) {
+        if (&*entry == item) return i;
+        ++i;
+    }
+    return i;
+}
+}  // namespace
+
+std::vector<Component*> SceneManager::FindableInWalkOrder(std::vector<Component*> candidates,
+                                                          bool includeInactive) const {
+    std::vector<WalkPosition> positions;
+    positions.reserve(candidates.size());
+    for (Component* c : candidates) {
+        if (c->IsDestroying()) continue;
+        WalkPosition position;
+        position.component = c;
+        const GameObject& object = c->GetGameObject();
+        position.componentIndex = IndexOf(object.Components(), c);
+        // A walk skips destroying objects and, unless told otherwise, inactive
+        // ones, with everything below them.
+        const GameObject* o = &object;
+        bool reachable = true;
+        for (;;) {
+            if (o->IsDestroying() || (!includeInactive && !o->ActiveInHierarchy())) {
+                reachable = false;
+                break;
+            }
+            const Transform* parent = o->GetTransform().Parent();
+            if (parent == nullptr) break;
+            position.path.push_back(IndexOf(parent->Children(), &o->GetTransform()));
+            o = &parent->GetGameObject();
+        }
+        if (!reachable) continue;
+        const Scene* scene = o->GetScene();
+        const std::size_t sceneIndex = scene != nullptr ? IndexOf(scenes_, scene) : scenes_.size();
+        if (sceneIndex == scenes_.size()) continue;
+        const std::size_t rootIndex = IndexOf(scene->roots_, o);
+        if (rootIndex == scene->roots_.size()) continue;
+        position.path.push_back(rootIndex);
+        position.path.push_back(sceneIndex);
+        std::reverse(position.path.begin(), position.path.end());
+        positions.push_back(std::move(position));
+    }
+    std::sort(positions.begin(), positions.end());
+    std::vector<Component*> found;
+    found.reserve(positions.size());
+    for (const WalkPosition& p : positions) found.push_back(p.component);
+    return found;
+}
+
 void SceneManager::ForEachObject(const std::function<void(GameObject&)>& visit, bool includeInactive) const {
     ForEachObjectUntil(
         [&](GameObject& o) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/ComponentIndex.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 
@@ -48,27 +49,34 @@ public:
     // `includeInactive` false, inactive subtrees are skipped.
     void ForEachObject(const std::function<void(GameObject&)>& visit, bool includeInactive) const;
 
+    // Found in the same order as a depth-first walk of every loaded scene:
+    // objects in hierarchy order, then components in their object's order.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        T* found = nullptr;
-        ForEachObjectUntil(
-            [&](GameObject& o) {
-                if (!includeInactive && !o.ActiveInHierarchy()) return false;
-                found = o.GetComponent<T>();
-                return found != nullptr;
-            },
-            includeInactive);
-        return found;
+        const std::vector<Component*> found = FindableInWalkOrder(CandidatesOfType<T>(), includeInactive);
+        return found.empty() ? nullptr : ComponentCast<T>(found.front());
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
-        std::vector<T*> found;
-        ForEachObject([&](GameObject& o) { o.GetComponents(found); }, includeInactive);
-        return found;
+        const std::vector<Component*> found = FindableInWalkOrder(CandidatesOfType<T>(), includeInactive);
+        std::vector<T*> typed;
+        typed.reserve(found.size());
+        for (Component* c : found) typed.push_back(ComponentCast<T>(c));
+        return typed;
     }
 
 private:
     friend class World;
+    template <class T>
+    std::vector<Component*> CandidatesOfType() const {
+        std::vector<Component*> candidates;
+        AttachedComponents().ForEachOfType<T>([&](Component& c) { candidates.push_back(&c); });
+        return candidates;
+    }
+    const ComponentIndex& AttachedComponents() const;
+    // Keeps the components a walk of the loaded scenes would reach (alive,
+    // and active unless `includeInactive`) and sorts them into walk order.
+    std::vector<Component*> FindableInWalkOrder(std::vector<Component*> candidates, bool includeInactive) const;
     bool ForEachObjectUntil(const std::function<bool(GameObject&)>& visit, bool includeInactive) const;
     void RunPendingUnloads();
 

@@ -128,15 +128,12 @@ Transform* Transform::FindDescendant(std::string_view name) const {
     return nullptr;
 }
 
+// Moves happen many times a frame (bones of every posed character); the
+// recursion is as deep as the hierarchy and needs no allocation.
 void Transform::MarkDirty() {
-    std::vector<Transform*> stack{this};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        t->dirty_ = true;
-        ++t->version_;
-        for (Transform* c : t->children_) stack.push_back(c);
-    }
+    dirty_ = true;
+    ++version_;
+    for (Transform* c : children_) c->MarkDirty();
 }
 
 void Transform::UpdateWorld() const {

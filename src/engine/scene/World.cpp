@@ -23,7 +23,7 @@ void ForEachInTree(GameObject& root, Fn&& fn) {
 std::vector<Behaviour*> BehavioursOf(GameObject& object) {
     std::vector<Behaviour*> list;
     for (const auto& c : object.Components()) {
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) list.push_back(b);
+        if (auto* b = ComponentCast<Behaviour>(c.get())) list.push_back(b);
     }
     return list;
 }
@@ -69,7 +69,7 @@ void World::RemoveSystem(WorldSystem& system) { std::erase(systems_, &system); }
 std::size_t World::BehaviourCount() const { return liveBehaviours_; }
 
 void World::OnComponentAttached(Component& component) {
-    auto* behaviour = dynamic_cast<Behaviour*>(&component);
+    auto* behaviour = ComponentCast<Behaviour>(&component);
     if (behaviour == nullptr) return;
     RegisterBehaviour(*behaviour);
     if (!IsInstantiating() && component.GetGameObject().ActiveInHierarchy()) ActivateBehaviour(*behaviour);
@@ -239,7 +239,7 @@ void World::Destroy(GameObject& object) {
 
 void World::Destroy(Component& component) {
     if (component.IsDestroying()) return;
-    if (dynamic_cast<Transform*>(&component) != nullptr) {
+    if (ComponentCast<Transform>(&component) != nullptr) {
         Destroy(component.GetGameObject());
         return;
     }
@@ -304,7 +304,7 @@ void World::SweepDestroyed() {
             }
             auto* component = static_cast<Component*>(object);
             GameObject& owner = component->GetGameObject();
-            if (auto* b = dynamic_cast<Behaviour*>(component)) {
+            if (auto* b = ComponentCast<Behaviour>(component)) {
                 if (b->live_) {
                     b->live_ = false;
                     b->OnDisable();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/scene/ComponentIndex.h"
 #include "engine/sequence/SequenceScheduler.h"
 
 namespace Engine {
@@ -48,6 +49,8 @@ public:
     const Time& GetTime() const { return time_; }
     SequenceScheduler& Sequences() { return *sequences_; }
     SceneManager& Scenes() { return *scenes_; }
+    // Every component attached to an object of this world, by type.
+    const ComponentIndex& AttachedComponents() const { return componentIndex_; }
 
     // Systems are not owned; they must outlive their registration.
     void AddSystem(WorldSystem& system);
@@ -113,6 +116,8 @@ private:
     void MarkDestroying(GameObject& object);
 
     Time time_;
+    // Declared before the scenes, so that it outlives every component.
+    ComponentIndex componentIndex_;
     std::unique_ptr<SequenceScheduler> sequences_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<WorldSystem*> systems_;

@@ -14,9 +14,9 @@ using PointerHook = void (PointerHandler::*)(const PointerEventData&);
 
 bool HasLiveHandler(const GameObject& object) {
     for (const auto& c : object.Components()) {
-        const auto* behaviour = dynamic_cast<const Behaviour*>(c.get());
+        const auto* behaviour = ComponentCast<Behaviour>(c.get());
         if (behaviour != nullptr && !behaviour->IsDestroying() && behaviour->IsActiveAndEnabled() &&
-            dynamic_cast<const PointerHandler*>(behaviour) != nullptr)
+            IsComponentOfType<PointerHandler>(*behaviour))
             return true;
     }
     return false;
@@ -36,15 +36,15 @@ GameObject* NearestHandlerObject(const GameObject& hit) {
 void Send(GameObject& object, PointerHook hook, const PointerEventData& data) {
     std::vector<Ref<Behaviour>> handlers;
     for (const auto& c : object.Components()) {
-        if (auto* behaviour = dynamic_cast<Behaviour*>(c.get());
-            behaviour != nullptr && dynamic_cast<PointerHandler*>(behaviour) != nullptr)
+        if (auto* behaviour = ComponentCast<Behaviour>(c.get());
+            behaviour != nullptr && IsComponentOfType<PointerHandler>(*behaviour))
             handlers.emplace_back(behaviour);
     }
     for (const Ref<Behaviour>& ref : handlers) {
         Behaviour* behaviour = ref.Get();
         if (behaviour == nullptr || behaviour->IsDestroying() || !behaviour->IsActiveAndEnabled())
             continue;
-        (dynamic_cast<PointerHandler*>(behaviour)->*hook)(data);
+        (ComponentCast<PointerHandler>(behaviour)->*hook)(data);
     }
 }
 

@@ -199,9 +199,9 @@ std::vector<UIDrawCommand> UIRenderer::BuildCommands(const UISnapshot& snapshot)
     for (const UIGraphicEntry& entry : snapshot.Entries()) {
         if (entry.alpha <= 0.f || entry.graphic->GetColor().a <= 0.f)
             continue;
-        if (const auto* image = dynamic_cast<const Image*>(entry.graphic))
+        if (const auto* image = ComponentCast<Image>(entry.graphic))
             AppendImage(entry, *image, commands);
-        else if (const auto* label = dynamic_cast<const TextLabel*>(entry.graphic))
+        else if (const auto* label = ComponentCast<TextLabel>(entry.graphic))
             AppendText(entry, *label, commands);
     }
     return commands;

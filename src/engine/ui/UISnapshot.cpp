@@ -42,17 +42,17 @@ void CollectParts(const GameObject& object, ObjectParts& parts) {
         const Component* c = component.get();
         if (c->IsDestroying())
             continue;
-        if (const auto* graphic = dynamic_cast<const Graphic*>(c)) {
+        if (const auto* graphic = ComponentCast<Graphic>(c)) {
             parts.graphics.push_back(graphic);
-        } else if (const auto* rect = dynamic_cast<const RectTransform*>(c)) {
+        } else if (const auto* rect = ComponentCast<RectTransform>(c)) {
             if (parts.rect == nullptr)
                 parts.rect = rect;
-        } else if (const auto* group = dynamic_cast<const FadeGroup*>(c)) {
+        } else if (const auto* group = ComponentCast<FadeGroup>(c)) {
             parts.groups.push_back(group);
-        } else if (const auto* canvas = dynamic_cast<const Canvas*>(c)) {
+        } else if (const auto* canvas = ComponentCast<Canvas>(c)) {
             if (parts.canvas == nullptr)
                 parts.canvas = canvas;
-        } else if (const auto* raycaster = dynamic_cast<const UIRaycaster*>(c)) {
+        } else if (const auto* raycaster = ComponentCast<UIRaycaster>(c)) {
             parts.raycaster = parts.raycaster || raycaster->IsEnabled();
         }
     }
@@ -210,14 +210,56 @@ bool ComputeScreenLayout(const GameObject& object, UIScreenLayout& out) {
     return true;
 }
 
+namespace {
+
+// Where a walk of the whole hierarchy would come upon a root canvas: the
+// object and what its ancestors hand down to it.
+struct CanvasEntry {
+    const GameObject* object = nullptr;
+    WalkState state;
+};
+
+// Only the subtrees of root canvases can hold anything drawn, so the walk
+// starts at them (in hierarchy order) and leaves the rest of the scenes alone.
+// A canvas whose ancestors hold a canvas is reached from there instead.
+std::vector<CanvasEntry> RootCanvasEntries(World& world) {
+    std::vector<CanvasEntry> entries;
+    const GameObject* previous = nullptr;
+    std::vector<const GameObject*> chain;
+    for (const Canvas* canvas : world.Scenes().FindObjectsOfType<Canvas>(true)) {
+        const GameObject& object = canvas->GetGameObject();
+        if (&object == previous)
+            continue;  // a second canvas on the same object
+        previous = &object;
+        chain.clear();
+        for (const Transform* t = object.GetTransform().Parent(); t != nullptr; t = t->Parent())
+            chain.push_back(&t->GetGameObject());
+        CanvasEntry entry{&object, WalkState{}};
+        bool reached = true;
+        for (auto it = chain.rbegin(); it != chain.rend() && reached; ++it) {
+            const GameObject& ancestor = **it;
+            if (!ancestor.ActiveSelf() || ancestor.IsDestroying())
+                reached = false;
+            ObjectParts parts;
+            CollectParts(ancestor, parts);
+            if (parts.canvas != nullptr)
+                reached = false;
+            if (reached)
+                Step(ancestor, parts, entry.state);
+        }
+        if (reached)
+            entries.push_back(entry);
+    }
+    return entries;
+}
+
+}  // namespace
+
 UISnapshot UISnapshot::Take(World& world) {
     UISnapshot snapshot;
     Walker walker(snapshot.entries_);
-    auto& scenes = world.Scenes();
-    for (const auto& scene : scenes.LoadedScenes()) {
-        for (const GameObject* root : scene->RootObjects())
-            walker.Visit(*root, WalkState{});
-    }
+    for (const CanvasEntry& entry : RootCanvasEntries(world))
+        walker.Visit(*entry.object, entry.state);
     std::stable_sort(snapshot.entries_.begin(), snapshot.entries_.end(),
                      [](const UIGraphicEntry& x, const UIGraphicEntry& y) {
                          return x.sortingOrder < y.sortingOrder;
