@@ -58,9 +58,16 @@ fs::path FreeKeptAsideName(const fs::path& path) {
     return candidate;
 }
 
-// Writes `bytes` to `path`, flushed to the device, or answers false with the reason.
-bool WriteFileDurably(const fs::path& path, const std::string& bytes, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// The name the next file is written under before it replaces the settings file.
+fs::path TemporaryPathFor(const fs::path& path) {
+    return path.string() + ".tmp";
+}
+
+// Writes `bytes` to a new file at `path`, flushed to the device, or answers
+// false with the reason. The file must not exist: a name that is still taken
+// (a folder, or a link planted there) is refused rather than written through.
+bool WriteNewFileDurably(const fs::path& path, const std::string& bytes, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
@@ -89,14 +96,25 @@ bool WriteFileDurably(const fs::path& path, const std::string& bytes, std::strin
     return true;
 }
 
-// Makes the rename itself durable; failure only weakens that guarantee.
-void SyncFolder(const fs::path& folder) {
+// Removes the unfinished file a save left when the process died before its
+// rename. Only a file or a link goes: unlink() leaves a folder alone.
+bool RemoveUnfinishedFile(const fs::path& temporary) {
+    return ::unlink(temporary.c_str()) == 0;
+}
+
+// Makes the rename itself durable, so that a power loss right after a save
+// does not bring the previous file back.
+bool SyncFolder(const fs::path& folder, std::string& error) {
     const int fd =
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        error = std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
     ::close(fd);
+    return true;
 }
 
 // Floats go to the file with their shortest exact text (0.3, not 0.30000001192092896).
@@ -131,6 +149,7 @@ void SettingComponent::OnDestroy() {
 
 bool SettingComponent::Load() {
     keptAsidePath_.clear();
+    unreadableProblem_.reset();
     impl_->values = Json::object();
     dirty_ = false;
     if (filePath_.empty()) {
@@ -138,6 +157,10 @@ bool SettingComponent::Load() {
         return true;
     }
     const fs::path path = filePath_;
+    const fs::path temporary = TemporaryPathFor(path);
+    if (RemoveUnfinishedFile(temporary))
+        Log::Info("Removed '{0}', left unfinished by a settings save that did not complete.",
+                  temporary.string());
     std::error_code ec;
     if (!fs::exists(path, ec))
         return true;
@@ -164,21 +187,30 @@ bool SettingComponent::Load() {
             problem = e.what();
         }
     }
+    KeepUnreadableFileAside(problem);
+    return false;
+}
 
+bool SettingComponent::KeepUnreadableFileAside(std::string problem) {
+    const fs::path path = filePath_;
     const fs::path keptAside = FreeKeptAsideName(path);
+    std::error_code ec;
     fs::rename(path, keptAside, ec);
     if (ec) {
         Log::Error(
             "Settings file '{0}' is unreadable ({1}) and can not be kept aside as '{2}' ({3}).",
             filePath_, problem, keptAside.string(), ec.message());
+        // Remembered so that no save writes over the only copy of those bytes.
+        unreadableProblem_ = std::move(problem);
         return false;
     }
+    unreadableProblem_.reset();
     keptAsidePath_ = keptAside.string();
     Log::Warning(
         "Settings file '{0}' is unreadable ({1}); kept it as '{2}' and started with empty "
         "settings.",
         filePath_, problem, keptAsidePath_);
-    return false;
+    return true;
 }
 
 bool SettingComponent::Save() {
@@ -186,30 +218,39 @@ bool SettingComponent::Save() {
         Log::Error("Can not save settings: the settings file path is not set.");
         return false;
     }
+    if (unreadableProblem_ && !KeepUnreadableFileAside(*unreadableProblem_)) {
+        Log::Error("Can not save settings to '{0}': the unreadable file there is not overwritten.",
+                   filePath_);
+        return false;
+    }
     const fs::path path = filePath_;
     std::error_code ec;
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ec);
 
-    const fs::path temporary = path.string() + ".tmp";
+    const fs::path temporary = TemporaryPathFor(path);
+    RemoveUnfinishedFile(temporary);
     std::string error;
-    if (!WriteFileDurably(temporary,
-                          impl_->values.dump(2, ' ', false, Json::error_handler_t::replace) + "\n",
-                          error)) {
-        Log::Error("Can not save settings to '{0}' with error message '{1}'.", temporary.string(),
-                   error);
-        fs::remove(temporary, ec);
+    if (!WriteNewFileDurably(
+            temporary, impl_->values.dump(2, ' ', false, Json::error_handler_t::replace) + "\n",
+            error)) {
+        Log::Error("Can not save settings to '{0}' with error message '{1}'.", filePath_, error);
+        RemoveUnfinishedFile(temporary);
         return false;
     }
     fs::rename(temporary, path, ec);
     if (ec) {
         Log::Error("Can not save settings to '{0}' with error message '{1}'.", filePath_,
                    ec.message());
-        fs::remove(temporary, ec);
+        RemoveUnfinishedFile(temporary);
         return false;
     }
-    SyncFolder(path.parent_path());
     dirty_ = false;
+    if (!SyncFolder(path.parent_path(), error))
+        Log::Warning(
+            "Saved settings to '{0}', but its folder could not be flushed ({1}); a power loss may "
+            "bring back the previous file.",
+            filePath_, error);
     return true;
 }
 
@@ -264,7 +305,13 @@ int SettingComponent::GetInt(std::string_view key, int defaultValue) const {
 
 float SettingComponent::GetFloat(std::string_view key, float defaultValue) const {
     const Json* value = impl_->Find(key);
-    return value && value->is_number() ? value->get<float>() : defaultValue;
+    if (!value || !value->is_number())
+        return defaultValue;
+    // A number a float can not hold (1e39 in the file) would turn into an
+    // infinity: it is as unusable as a value of the wrong kind.
+    const auto wide = value->get<double>();
+    const bool fits = std::isfinite(wide) && std::fabs(wide) <= std::numeric_limits<float>::max();
+    return fits ? static_cast<float>(wide) : defaultValue;
 }
 
 std::string SettingComponent::GetString(std::string_view key, std::string_view defaultValue) const {

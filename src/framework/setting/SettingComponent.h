@@ -2,13 +2,15 @@
 // The persistent settings store: typed values under string keys, kept in
 // memory and written to "settings.json" in the data folder on Save(). Saving
 // writes a temporary file, flushes it and renames it over the old one, so a
-// crash never leaves half a file. A file that cannot be read is kept aside
-// under a new name with a warning, and play goes on with defaults.
+// crash never leaves half a file: the file holds the last save or the one
+// before. A file that cannot be read is kept aside under a new name with a
+// warning, and play goes on with defaults; a save never writes over it.
 
 #include "framework/core/FrameworkComponent.h"
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +31,9 @@ public:
     // Reads the file (a missing file is an empty store). Answers false when the
     // file was unreadable and has been kept aside.
     bool Load();
-    // Writes every value; false (with an error line) when the write failed, in
-    // which case the old file is left as it was.
+    // Writes every value; false (with an error line naming the file and the
+    // reason) when the write failed, in which case the old file is left as it
+    // was and the values stay unsaved for the next try.
     bool Save();
 
     bool HasSetting(std::string_view key) const;
@@ -55,11 +58,16 @@ public:
     bool HasUnsavedChanges() const { return dirty_; }
 
 private:
+    bool KeepUnreadableFileAside(std::string problem);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string filePath_;
     std::string keptAsidePath_;
     bool dirty_ = false;
+    // Why the file at FilePath() could not be read, while it could not be
+    // kept aside either.
+    std::optional<std::string> unreadableProblem_;
 };
 
 }  // namespace Framework

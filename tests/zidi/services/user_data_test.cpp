@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,36 @@ TEST_F(UserComponentTest, RecordSurvivesARestartOfTheSettingsStore) {
         reread.GetString(ZIDI::Constant::Setting::UserData));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, (UserData{2, 3, 1, 4}));
+}
+
+TEST_F(UserComponentTest, ALevelWonWhileTheDiskRefusesKeepsTheProgressUntilASaveLands) {
+    const std::string file = dir.File("settings.json");
+    const auto storedRecord = [&file] {
+        Framework::SettingComponent reread;
+        reread.SetFilePath(file);
+        EXPECT_TRUE(reread.Load());
+        return ZIDI::GameJsonHelper::ToObject<UserData>(
+            reread.GetString(ZIDI::Constant::Setting::UserData));
+    };
+    user().Data() = {2, 3, 0, 2};
+    user().Save();
+    ASSERT_EQ(storedRecord(), (UserData{2, 3, 0, 2}));
+
+    std::filesystem::create_directory(file + ".tmp");  // the next write has nowhere to go
+    user().AddLogicLevelId(10);
+    user().Save();
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Can not save settings to '" + file + "'"));
+    RunFrames(1);
+    ASSERT_FALSE(delivered.empty()) << "play goes on: the success screen still hears of it";
+    EXPECT_EQ(delivered.back(), (UserData{3, 4, 0, 3}));
+    EXPECT_EQ(storedRecord(), (UserData{2, 3, 0, 2})) << "the previous file is intact";
+    EXPECT_TRUE(settings.HasUnsavedChanges());
+
+    // The store writes what is unsaved when the game ends.
+    std::filesystem::remove(file + ".tmp");
+    world().Destroy(host);
+    RunFrames(1);
+    EXPECT_EQ(storedRecord(), (UserData{3, 4, 0, 3}));
 }
 
 class GameDateComponentTest : public ServicesTest::ServicesFixture {
