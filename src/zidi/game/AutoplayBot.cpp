@@ -4,6 +4,8 @@
 #include "engine/input/InputEvent.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleBurst.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
@@ -17,11 +19,11 @@
 #include "zidi/core/GameEntry.h"
 #include "zidi/core/GameSetting.h"
 #include "zidi/entities/PlayerRootEntity.h"
-#include "zidi/entities/PoliceBulletEntity.h"
 #include "zidi/game/CameraFollower.h"
 #include "zidi/game/Game.h"
 #include "zidi/game/GameBase.h"
 #include "zidi/game/LevelReader.h"
+#include "zidi/npc/SceneNpcComp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,10 +42,11 @@ constexpr const char* kNextButton = "nextBtn";
 constexpr float kPrizeReach = 1.0f;
 constexpr float kVehicleReach = 1.4f;
 constexpr float kDangerClearance = 1.5f;
-constexpr float kBulletClearance = 1.2f;
 constexpr float kBumpClearance = 1.4f;
-// A bullet this many seconds from the player's line is worth dodging.
-constexpr float kBulletHorizon = 1.f;
+// Followers and officers further back than this are out of a glance's reach.
+constexpr float kGlanceBack = 16.f;
+// Seconds after an exclamation by which its leap has come or been given up.
+constexpr double kLeapMemorySeconds = 2.5;
 
 // Score weights: any danger outweighs every prize in sight.
 constexpr float kDangerWeight = -1000.f;
@@ -116,6 +119,39 @@ Engine::GameObject* FindRoot(const Engine::Scene& scene, std::string_view name) 
     return nullptr;
 }
 
+// An officer's sight reads as aiming once its white has mostly turned red.
+bool SightIsRed(const SceneNpcComp& officer) {
+    const Engine::Transform* scope = officer.Scope();
+    if (!scope || !IsActive(*scope))
+        return false;
+    const auto* mesh = scope->GetGameObject().GetComponent<Engine::MeshRenderer>();
+    return mesh && mesh->GetMaterial().GetColor().g < 0.5f;
+}
+
+bool ExclamationShows(const SceneNpcComp& npc) {
+    const Engine::Transform* fx = npc.GetTransform().FindDescendant("FX_Exclamations1");
+    const auto* burst = fx ? fx->GetGameObject().GetComponent<Engine::ParticleBurst>() : nullptr;
+    return burst && burst->IsPlaying();
+}
+
+// Whether a follower still shows the kind of threat it was seen with, or
+// the first threat it shows now.
+std::optional<AutoplayThreat::Kind> ThreatShown(const SceneNpcComp& npc,
+                                                std::optional<AutoplayThreat::Kind> known) {
+    const SceneNpcFState state = npc.CurrentStateKey();
+    if (npc.IsPolice())
+        return state == SceneNpcFState::Follow && SightIsRed(npc)
+                   ? std::optional(AutoplayThreat::Kind::Aim)
+                   : std::nullopt;
+    // A leap is pending from the exclamation until it is given up or done.
+    const bool pending =
+        known == AutoplayThreat::Kind::Leap &&
+        (state == SceneNpcFState::Follow || (state == SceneNpcFState::Swoop && npc.IsCanHit));
+    if (pending || (state == SceneNpcFState::Follow && ExclamationShows(npc)))
+        return AutoplayThreat::Kind::Leap;
+    return std::nullopt;
+}
+
 bool OpeningIsPlaying() {
     const GameSetting* setting = GameSetting::Instance();
     return setting && setting->Setting() && setting->Setting()->OpenBankView;
@@ -139,6 +175,15 @@ float AutoplayPolicy::ChooseTargetX(Engine::Vec3 player, float currentTargetX,
         }
     }
     return best;
+}
+
+std::optional<AutoplaySighting> AutoplayPolicy::Dodge(const AutoplayThreat& threat,
+                                                      Engine::Vec3 player, double now) {
+    if (now < threat.reactAt)
+        return std::nullopt;
+    const float clearance =
+        threat.kind == AutoplayThreat::Kind::Leap ? kLeapClearance : kAimClearance;
+    return Span(Kind::Danger, player.z, threat.lineX, clearance);
 }
 
 AutoplayBot::AutoplayBot() : source_(std::make_shared<Engine::ScriptedInputSource>()) {
@@ -205,7 +250,8 @@ void AutoplayBot::PlayRun(PlayerRootEntity& player, double now) {
     if (!watchedLevelRoot_)
         WatchLevel();
     const float halfTrack = player.RoadWidth * 0.5f - player.PlayerWidth * 0.5f;
-    const std::vector<AutoplaySighting> sightings = Look(player);
+    GlanceBack(player, now);
+    const std::vector<AutoplaySighting> sightings = Look(player, now);
     const float target = AutoplayPolicy::ChooseTargetX(player.GetTransform().Position(),
                                                        *SteeringTarget(), sightings, halfTrack);
     SteerTowards(target, halfTrack);
@@ -220,6 +266,7 @@ void AutoplayBot::Press(PlayerRootEntity& player, double now) {
                      PressRowY()});
     drag_ = Drag{at, playerX, at, now};
     watchedLevelRoot_.Reset();  // a new run: look at the level afresh
+    threats_.clear();
     source_->Push(Engine::InputEvent::FingerDown(kFinger, at));
 }
 
@@ -346,7 +393,7 @@ void AutoplayBot::AddWatched(Engine::Transform& group, Role role) {
     }
 }
 
-std::vector<AutoplaySighting> AutoplayBot::Look(const PlayerRootEntity& player) const {
+std::vector<AutoplaySighting> AutoplayBot::Look(const PlayerRootEntity& player, double now) const {
     std::vector<AutoplaySighting> out;
     const Engine::Vec3 at = player.GetTransform().Position();
     const PlayerState body = player.CurPlayerState();
@@ -398,37 +445,59 @@ std::vector<AutoplaySighting> AutoplayBot::Look(const PlayerRootEntity& player) 
                 break;
         }
     }
-    if (onFoot)
-        LookAtBullets(player, out);
+    if (onFoot) {
+        for (const Noticed& noticed : threats_)
+            if (const auto dodge = AutoplayPolicy::Dodge(noticed.threat, at, now))
+                out.push_back(*dodge);
+    }
     return out;
 }
 
-// A bullet is seen where it will cross the player's line across the road.
-void AutoplayBot::LookAtBullets(const PlayerRootEntity& player,
-                                std::vector<AutoplaySighting>& out) const {
-    const Framework::EntityComponent* entities = GameEntry::Entity();
-    if (!entities)
-        return;
+void AutoplayBot::GlanceBack(const PlayerRootEntity& player, double now) {
     const Engine::Vec3 at = player.GetTransform().Position();
-    for (const Framework::Entity* entity : entities->GetAllLoadedEntities()) {
-        const auto* bullet = dynamic_cast<const PoliceBulletEntity*>(entity->Logic());
-        if (!bullet || !bullet->GetGameObject().ActiveInHierarchy())
+    std::vector<Noticed> seen;
+    for (const Watched& w : watched_) {
+        const Engine::Transform* t = w.object.Get();
+        if (w.role != Role::Npc || !t || !IsActive(*t))
             continue;
-        const Engine::Transform& t = bullet->GetTransform();
-        const Engine::Vec3 p = t.Position();
-        const Engine::Vec3 velocity = t.Forward() * PoliceBulletEntity::kSpeed;
-        const float closing = at.z - p.z;
-        float x = p.x;
-        if (std::abs(velocity.z) > 1e-3f) {
-            const float seconds = closing / velocity.z;
-            if (seconds < 0 || seconds > kBulletHorizon)
-                continue;
-            x += velocity.x * seconds;
-        } else if (std::abs(closing) > 1.f) {
+        const Engine::Vec3 p = t->Position();
+        const auto* npc = t->GetGameObject().GetComponent<SceneNpcComp>();
+        if (!npc || std::abs(p.z - at.z) > kGlanceBack)
             continue;
-        }
-        out.push_back(Span(Kind::Danger, at.z, x, kBulletClearance));
+        const auto known = std::find_if(threats_.begin(), threats_.end(),
+                                        [&](const Noticed& n) { return n.npc.Get() == t; });
+        // A leap comes within moments of its exclamation or not at all.
+        const bool forgotten = known != threats_.end() &&
+                               known->threat.kind == AutoplayThreat::Kind::Leap &&
+                               npc->CurrentStateKey() != SceneNpcFState::Swoop &&
+                               now - known->threat.noticedAt > kLeapMemorySeconds;
+        const bool isKnown = known != threats_.end() && !forgotten;
+        // A new threat is one seen behind; a leaper that lands level with or
+        // past the player is still kept clear of.
+        if (!isKnown && p.z > at.z)
+            continue;
+        const auto kind =
+            ThreatShown(*npc, isKnown ? std::optional(known->threat.kind) : std::nullopt);
+        if (!kind)
+            continue;
+        Noticed noticed =
+            isKnown && known->threat.kind == *kind ? *known : Noticed{w.object, Notice(*kind, now)};
+        // The line is fixed when the bot acts: a leaper aims where the player
+        // stands as it takes off, a bullet flies where the officer is.
+        if (now < noticed.threat.reactAt)
+            noticed.threat.lineX = *kind == AutoplayThreat::Kind::Leap ? at.x : p.x;
+        seen.push_back(noticed);
     }
+    threats_ = std::move(seen);
+}
+
+AutoplayThreat AutoplayBot::Notice(AutoplayThreat::Kind kind, double now) {
+    const bool leap = kind == AutoplayThreat::Kind::Leap;
+    const double low = leap ? AutoplayPolicy::kLeapWaitMin : AutoplayPolicy::kAimWaitMin;
+    const double high = leap ? AutoplayPolicy::kLeapWaitMax : AutoplayPolicy::kAimWaitMax;
+    const double unit = static_cast<double>(reactionDraws_() - std::minstd_rand::min()) /
+                        static_cast<double>(std::minstd_rand::max() - std::minstd_rand::min());
+    return {kind, now, now + low + (high - low) * unit, 0};
 }
 
 }  // namespace ZIDI

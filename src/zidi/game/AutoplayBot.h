@@ -6,6 +6,12 @@
 // button leaves the success and fail forms. A recorder sees its input like any
 // other, so a recorded run replays without the bot.
 //
+// It watches the road ahead, and behind it only what a player glances back
+// for: a follower's exclamation before it leaps and an officer's sight
+// turning red. It swerves after a human's varying reaction time and never
+// reads a bullet's flight, so a dodge that comes early, late or cramped can
+// lose the level.
+//
 // It decides after the frame's updates, so what it does reaches the game at
 // the next input phase. Nothing in it depends on the wall clock or on an
 // unseeded random source: the same seed and frame time give the same input.
@@ -16,6 +22,7 @@
 
 #include <memory>
 #include <optional>
+#include <random>
 #include <span>
 #include <vector>
 
@@ -43,6 +50,19 @@ struct AutoplaySighting {
     float maxX = 0;
 };
 
+// A threat from behind the player: seen at `noticedAt`, acted on from
+// `reactAt` (game seconds), by moving away from `lineX` across the road.
+struct AutoplayThreat {
+    enum class Kind {
+        Leap,  // a follower's exclamation: it leaps at where the player is then
+        Aim,   // an officer's red sight: the bullet flies along its line
+    };
+    Kind kind = Kind::Leap;
+    double noticedAt = 0;
+    double reactAt = 0;
+    float lineX = 0;
+};
+
 namespace AutoplayPolicy {
 
 // How far ahead along the track the bot looks, in units.
@@ -55,6 +75,23 @@ inline constexpr float kLaneStep = 0.25f;
 // behind the player or beyond the look-ahead count for nothing.
 float ChooseTargetX(Engine::Vec3 player, float currentTargetX,
                     std::span<const AutoplaySighting> sightings, float halfTrack);
+
+// Seconds from a threat's first sign to the bot's move against it, drawn
+// anew for each threat: a player learns that a follower leaps about a second
+// after its exclamation and swerves then, a little early or late; an aiming
+// sight is answered after a glance and a moment's thought.
+inline constexpr double kLeapWaitMin = 1.1;
+inline constexpr double kLeapWaitMax = 1.3;
+inline constexpr double kAimWaitMin = 0.4;
+inline constexpr double kAimWaitMax = 1.2;
+// How far from a threat's line a dodge takes the player.
+inline constexpr float kLeapClearance = 3.5f;
+inline constexpr float kAimClearance = 2.f;
+
+// What a threat asks of steering at `now`: nothing before its reaction time,
+// then a danger level with the player around the threat's line.
+std::optional<AutoplaySighting> Dodge(const AutoplayThreat& threat, Engine::Vec3 player,
+                                      double now);
 
 }  // namespace AutoplayPolicy
 
@@ -105,13 +142,23 @@ private:
     void PressNextButton(double now);
     void WatchLevel();
     void AddWatched(Engine::Transform& group, Role role);
-    std::vector<AutoplaySighting> Look(const PlayerRootEntity& player) const;
-    void LookAtBullets(const PlayerRootEntity& player, std::vector<AutoplaySighting>& out) const;
+    std::vector<AutoplaySighting> Look(const PlayerRootEntity& player, double now) const;
+    // Keeps `threats_` to the leaps and aims under way behind the player.
+    void GlanceBack(const PlayerRootEntity& player, double now);
+    AutoplayThreat Notice(AutoplayThreat::Kind kind, double now);
     float PressRowY() const;
 
     std::shared_ptr<Engine::ScriptedInputSource> source_;
     std::optional<Drag> drag_;
     std::vector<Watched> watched_;
+    struct Noticed {
+        Engine::Ref<Engine::Transform> npc;
+        AutoplayThreat threat;
+    };
+    std::vector<Noticed> threats_;
+    // The bot's own draws, apart from the game's random stream so that a
+    // replay without the bot sees the same game.
+    std::minstd_rand reactionDraws_{7};
     Engine::Ref<Engine::GameObject> watchedLevelRoot_;
     double lastClickAt_ = -1e9;
     int nextClicks_ = 0;

@@ -3,12 +3,17 @@
 #include "engine/input/InputEvent.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/InputSystem.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "zidi/entities/PlayerRootEntity.h"
 #include "zidi/game/AutoplayBot.h"
+#include "zidi/game/CameraFollower.h"
 #include "zidi/game/Game.h"
 #include "zidi/game/GameBase.h"
+#include "zidi/game/LevelReader.h"
 #include "zidi/game/RunStats.h"
+#include "zidi/npc/SceneNpcComp.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +107,35 @@ TEST(AutoplayPolicyTest, SteersClearOfDangerTowardsPrizesAndIgnoresWhatIsOutOfSi
         if (c.avoidMin <= c.avoidMax) {
             EXPECT_TRUE(chosen < c.avoidMin || chosen > c.avoidMax) << c.what << ": " << chosen;
         }
+    }
+}
+
+TEST(AutoplayPolicyTest, ADodgeWaitsForTheReactionTimeThenClearsTheThreatsLine) {
+    using ZIDI::AutoplayThreat;
+    namespace Policy = ZIDI::AutoplayPolicy;
+    const Engine::Vec3 player{2, 0, 100};
+    struct DodgeCase {
+        const char* what;
+        AutoplayThreat threat;
+        float clearance;
+    };
+    const std::vector<DodgeCase> cases = {
+        {"a leap", {AutoplayThreat::Kind::Leap, 10.0, 11.2, 2.f}, Policy::kLeapClearance},
+        {"an aim", {AutoplayThreat::Kind::Aim, 10.0, 10.5, 1.5f}, Policy::kAimClearance},
+    };
+    for (const DodgeCase& c : cases) {
+        EXPECT_FALSE(Policy::Dodge(c.threat, player, c.threat.reactAt - 0.01)) << c.what;
+        const auto dodge = Policy::Dodge(c.threat, player, c.threat.reactAt);
+        ASSERT_TRUE(dodge) << c.what;
+        EXPECT_EQ(dodge->kind, Kind::Danger) << c.what;
+        EXPECT_FLOAT_EQ(dodge->minX, c.threat.lineX - c.clearance) << c.what;
+        EXPECT_FLOAT_EQ(dodge->maxX, c.threat.lineX + c.clearance) << c.what;
+        // Steering leaves the line even for a prize right on it.
+        const std::vector<AutoplaySighting> sightings = {
+            *dodge, At(Kind::Prize, player.z + 6, c.threat.lineX - 0.5f, c.threat.lineX + 0.5f)};
+        const float chosen =
+            ZIDI::AutoplayPolicy::ChooseTargetX(player, player.x, sightings, kHalfTrack);
+        EXPECT_GE(std::abs(chosen - c.threat.lineX), c.clearance) << c.what << ": " << chosen;
     }
 }
 
@@ -213,6 +247,67 @@ TEST_F(AutoplayBotTest, PressesNextOnTheFailFormOnceTheButtonShows) {
     ASSERT_TRUE(RunUntil([&] { return Running(); }, 30.f));
     EXPECT_EQ(ZIDI::RunStats::Get().Current().uiLevelId, 1);
     EXPECT_EQ(Bot().NextClicks(), 1);
+}
+
+// The first bystander of the loaded level, put to following a few units
+// behind the player.
+ZIDI::SceneNpcComp* FollowerBehind(ZIDI::PlayerRootEntity& player, float behind) {
+    const ZIDI::LevelReader* reader = ZIDI::LevelReader::TryGetInstance();
+    const ZIDI::CameraFollower* rig = reader ? reader->CameraFollower() : nullptr;
+    const Engine::Scene* scene = rig ? rig->GetGameObject().GetScene() : nullptr;
+    if (!scene)
+        return nullptr;
+    for (Engine::GameObject* root : scene->RootObjects()) {
+        if (root->Name() != "NPC")
+            continue;
+        for (Engine::Transform* child : root->GetTransform().Children()) {
+            auto* npc = child->GetGameObject().GetComponent<ZIDI::SceneNpcComp>();
+            if (!npc || npc->IsPolice() || !npc->Fsm())
+                continue;
+            child->SetPosition(player.GetTransform().Position() - Engine::Vec3{0, 0, behind});
+            npc->Fsm()->ChangeState(ZIDI::SceneNpcFState::Follow);
+            return npc;
+        }
+    }
+    return nullptr;
+}
+
+TEST(AutoplayThreatTest, AFollowersExclamationMakesTheBotSwerveAboutASecondLater) {
+    // Two runs alike but for the exclamation; the steering targets of the
+    // two, frame by frame from that moment.
+    const auto steer = [](bool exclaim) {
+        BotRun run;
+        EXPECT_TRUE(run.RunUntil([&] { return run.Running(); }, 30.f));
+        run.RunSeconds(1.f);
+        ZIDI::SceneNpcComp* npc = FollowerBehind(*run.Player(), 12.f);
+        EXPECT_NE(npc, nullptr);
+        run.RunFrames(1);
+        if (npc && exclaim)
+            npc->PlaySwoopFX();
+        std::vector<float> targets;
+        for (int frame = 0; frame < 100; ++frame) {
+            run.RunFrames(1);
+            targets.push_back(run.Bot().SteeringTarget().value_or(0.f));
+        }
+        return targets;
+    };
+    const std::vector<float> calm = steer(false);
+    const std::vector<float> warned = steer(true);
+    ASSERT_EQ(calm.size(), warned.size());
+    const double frame = 1.0 / 60.0;
+    std::size_t parted = calm.size();
+    for (std::size_t i = 0; i < calm.size() && parted == calm.size(); ++i)
+        if (std::abs(calm[i] - warned[i]) > 1e-3f)
+            parted = i;
+    ASSERT_LT(parted, calm.size()) << "the bot never reacted";
+    const double reactedAfter = static_cast<double>(parted + 1) * frame;
+    EXPECT_GE(reactedAfter, ZIDI::AutoplayPolicy::kLeapWaitMin - frame);
+    EXPECT_LE(reactedAfter, ZIDI::AutoplayPolicy::kLeapWaitMax + 2 * frame);
+    // It swerves hard, well clear of where it was heading.
+    float widest = 0;
+    for (std::size_t i = parted; i < calm.size(); ++i)
+        widest = std::max(widest, std::abs(calm[i] - warned[i]));
+    EXPECT_GE(widest, 2.f);
 }
 
 // Two runs of the same seed make the same input, event for event.
