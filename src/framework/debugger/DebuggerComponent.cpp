@@ -64,8 +64,30 @@ void DebuggerComponent::RegisterStartupWindows() {
         RegisterDebuggerWindow(w.path, w.factory());
 }
 
+namespace {
+
+constexpr int kToggleFingers = 3;
+
+// A phone has no F1: three fingers on the screen at once stand for it. Only
+// the frame in which the third finger lands counts, so holding them, or a
+// fourth landing, does not toggle again.
+bool ThreeFingerTouchLanded() {
+    int held = 0;
+    int landed = 0;
+    for (const Engine::Finger& finger : Engine::Input::Fingers()) {
+        if (finger.IsMouse() || !finger.IsHeld())
+            continue;
+        ++held;
+        if (finger.WentDownThisFrame())
+            ++landed;
+    }
+    return landed > 0 && held >= kToggleFingers && held - landed < kToggleFingers;
+}
+
+}  // namespace
+
 void DebuggerComponent::OnFrameUpdate() {
-    if (active_ && Engine::Input::GetKeyDown(Engine::Key::F1))
+    if (active_ && (Engine::Input::GetKeyDown(Engine::Key::F1) || ThreeFingerTouchLanded()))
         activeWindow_ = !activeWindow_;
     if (!Showing())
         return;

@@ -2,8 +2,8 @@
 // The in-game debugger: a registry of debugger windows by path ("Other/Change
 // Language"), one of which is selected at a time. While the debugger is active
 // and its window is shown, the selected window is updated every frame and
-// drawn by the drawing layer through DrawSelectedWindow(). F1 shows and hides
-// the window.
+// drawn by the drawing layer through DrawSelectedWindow(). F1, or three
+// fingers landing on a touch screen, shows and hides the window.
 //
 // When a debugger starts it registers its own log console and frame-rate and
 // memory page, then every startup window (the windows a layer above asks each

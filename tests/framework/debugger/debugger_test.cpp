@@ -100,6 +100,38 @@ TEST_F(DebuggerTest, F1FromTheInputLayerShowsAndHidesTheWindow) {
     EXPECT_FALSE(debugger->ActiveWindow()) << "an inactive debugger ignores the key";
 }
 
+TEST_F(DebuggerTest, ThreeFingersLandingShowAndHideTheWindowOnATouchScreen) {
+    auto touch = std::make_shared<Engine::ScriptedInputSource>();
+    Engine::InputSystem::Get().AddSource(touch);
+    const auto down = [&](std::initializer_list<int> fingers) {
+        for (const int finger : fingers)
+            touch->Push(Engine::InputEvent::FingerDown(finger, {100.f + 50.f * finger, 400.f}));
+        RunFrames(1);
+    };
+    const auto up = [&](std::initializer_list<int> fingers) {
+        for (const int finger : fingers)
+            touch->Push(Engine::InputEvent::FingerUp(finger, {100.f + 50.f * finger, 400.f}));
+        RunFrames(1);
+    };
+
+    down({0, 1});
+    EXPECT_FALSE(debugger->ActiveWindow()) << "two fingers are a game gesture";
+    down({2});
+    EXPECT_TRUE(debugger->ActiveWindow()) << "the third finger landing toggles";
+    RunFrames(3);
+    down({3});
+    EXPECT_TRUE(debugger->ActiveWindow()) << "holding them or a fourth finger does not";
+    up({0, 1, 2, 3});
+
+    down({0, 1, 2});
+    EXPECT_FALSE(debugger->ActiveWindow()) << "three landing together toggle back";
+    up({0, 1, 2});
+
+    touch->Push(Engine::InputEvent::FingerDown(Engine::Finger::kMouseIndex, {10.f, 10.f}));
+    down({0, 1});
+    EXPECT_FALSE(debugger->ActiveWindow()) << "the mouse is no touch finger";
+}
+
 TEST_F(DebuggerTest, AStartingDebuggerCarriesItsOwnPagesAndTheStartupWindows) {
     int made = 0;
     const auto factory = [&] {
