@@ -34,7 +34,11 @@ std::optional<GameOptions> ParseGameOptions(int argc, char** argv, int& exitCode
     cli.add_flag("--autoplay", options.autoplay,
                  "The bot plays through the input layer: taps, steers, presses the next button");
     cli.add_option("--levels", options.levels, "Quit after N finished levels")->check(CLI::PositiveNumber);
-    cli.add_option("--summary", options.summaryPath, "Write a JSON summary of the finished levels (- for stdout)");
+    auto* summary = cli.add_option("--summary", options.summaryPath,
+                                   "Write a JSON summary of the finished levels (- for stdout)");
+    cli.add_flag("--summary-memory", options.summaryMemory,
+                 "Each level of the summary gains the resident memory (rssKb) when it finished")
+        ->needs(summary);
     cli.add_option("--trace", options.tracePath, "Write the game's state once per physics step, one JSON object a line");
     auto* screenshot =
         cli.add_option("--screenshot", options.screenshotPath, "Write a PNG of the window at game second --at");

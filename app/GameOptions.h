@@ -24,6 +24,7 @@ struct GameOptions {
     double benchAfter = 0;
     int levels = 0;           // quit after this many finished levels; 0: no limit
     std::string summaryPath;
+    bool summaryMemory = false;  // each level of the summary gains its resident memory
     std::string tracePath;    // empty: no trace  // "-" for standard output; empty: none
     std::string recordInput;  // empty: no recording
     std::string inputScript;  // empty: no replay

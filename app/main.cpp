@@ -208,7 +208,10 @@ int main(int argc, char** argv) {
     }
     if (!options.summaryPath.empty()) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (!WriteSummary(options.summaryPath, ZIDI::RunStats::Get().SummaryJson(wall))) result = 1;
+        const auto memory =
+            options.summaryMemory ? ZIDI::SummaryMemory::Include : ZIDI::SummaryMemory::Omit;
+        if (!WriteSummary(options.summaryPath, ZIDI::RunStats::Get().SummaryJson(wall, memory)))
+            result = 1;
     }
     Engine::Log::Info("Game framework shut down.");
     Engine::Log::CloseFile();

@@ -3,6 +3,10 @@
 // the game's parts report their moments here (a boarding, a bonus, a hit), the
 // game driver opens and closes each level's record.
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,13 +28,22 @@ struct LevelReport {
     int leaps = 0;
     int shots = 0;
     double seconds = 0;  // game seconds from the level's load to its finish
+    // Resident memory of the process when the level finished; none where the
+    // platform does not tell it.
+    std::optional<std::uint64_t> rssKb;
 };
+
+// Whether the summary carries each level's resident memory. Off by default:
+// memory differs from run to run, and the summary of a seed is otherwise the
+// same every time.
+enum class SummaryMemory { Omit, Include };
 
 class RunStats {
 public:
     static RunStats& Get();
 
-    void BeginLevel(int logicLevelId, int uiLevelId, std::string scene, std::string skin, double gameTime);
+    void BeginLevel(int logicLevelId, int uiLevelId, std::string scene, std::string skin,
+                    double gameTime);
     void SetScene(std::string scene);
     void FinishLevel(std::string_view result, std::string_view cause, int money, double gameTime);
     bool InLevel() const { return inLevel_; }
@@ -47,11 +60,20 @@ public:
     const LevelReport& Current() const { return current_; }
     const std::vector<LevelReport>& Finished() const { return finished_; }
     // The events noted since the last call (the trace writes them per step).
+    // Only the latest kMaxPendingEvents wait: without a trace nobody takes
+    // them, and a long run must not pile them up.
     std::vector<std::string> TakeEvents();
+    static constexpr std::size_t kMaxPendingEvents = 256;
 
     // {"levels": [...], "totals": {...}} with the run's wall seconds.
-    std::string SummaryJson(double wallSeconds) const;
+    std::string SummaryJson(double wallSeconds, SummaryMemory memory = SummaryMemory::Omit) const;
     void Reset();
+
+    // Where a finished level's resident memory comes from (kilobytes; none
+    // when unknown). The process's own figures unless a test puts another.
+    using MemoryProbe = std::function<std::optional<std::uint64_t>()>;
+    void SetMemoryProbe(MemoryProbe probe);
+    static std::optional<std::uint64_t> ProcessResidentKb();
 
 private:
     LevelReport current_;
@@ -59,6 +81,7 @@ private:
     double levelStart_ = 0;
     std::vector<LevelReport> finished_;
     std::vector<std::string> events_;
+    MemoryProbe memoryProbe_ = &RunStats::ProcessResidentKb;
 };
 
 }  // namespace ZIDI
