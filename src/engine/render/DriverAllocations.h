@@ -26,7 +26,8 @@ public:
         __lsan_enable();
     }
 #else
-    DriverAllocations() = default;
+    // User-provided, so that a guard with nothing to do is not an unused variable.
+    DriverAllocations() {}
 #endif
     DriverAllocations(const DriverAllocations&) = delete;
     DriverAllocations& operator=(const DriverAllocations&) = delete;
