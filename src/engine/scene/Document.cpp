@@ -1,7 +1,5 @@
 #include "engine/scene/Document.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Log.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -10,6 +8,12 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Engine {
 namespace {
@@ -23,7 +27,57 @@ const Json& NullJson() {
 
 const Json& J(const void* p) { return p ? *static_cast<const Json*>(p) : NullJson(); }
 
-float ToFloat(const Json& j, float fallback) { return j.is_number() ? j.get<float>() : fallback; }
+// A number out of a float's range (1e39) is as bad a field as a text: it keeps
+// the fallback rather than turning into an infinity.
+bool IsFloat(const Json& j) {
+    if (!j.is_number())
+        return false;
+    const double wide = j.get<double>();
+    return std::isfinite(wide) && std::fabs(wide) <= std::numeric_limits<float>::max();
+}
+
+float ToFloat(const Json& j, float fallback) {
+    return IsFloat(j) ? static_cast<float>(j.get<double>()) : fallback;
+}
+
+// Fractions are cut towards zero; a number beyond an int's range keeps the
+// fallback (converting it would be undefined).
+int ToInt(const Json& j, int fallback) {
+    if (!j.is_number())
+        return fallback;
+    const double wide = std::trunc(j.get<double>());
+    const bool fits = wide >= static_cast<double>(std::numeric_limits<int>::min()) &&
+                      wide <= static_cast<double>(std::numeric_limits<int>::max());
+    return fits ? static_cast<int>(wide) : fallback;
+}
+
+// Arrays and objects nested deeper than this are refused: reading, dumping and
+// building a document recurse along its nesting, and no document may run the
+// stack out. The shipped content nests about 20 levels deep.
+constexpr int kMaxNesting = 512;
+
+// The deepest nesting of arrays and objects in JSON text, strings skipped.
+int NestingDepth(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
 
 }  // namespace
 
@@ -70,8 +124,7 @@ std::string DocumentNode::AsString(std::string_view fallback) const {
 }
 float DocumentNode::AsFloat(float fallback) const { return ToFloat(J(json_), fallback); }
 int DocumentNode::AsInt(int fallback) const {
-    const Json& j = J(json_);
-    return j.is_number() ? static_cast<int>(j.get<double>()) : fallback;
+    return ToInt(J(json_), fallback);
 }
 bool DocumentNode::AsBool(bool fallback) const {
     const Json& j = J(json_);
@@ -115,8 +168,8 @@ std::vector<float> DocumentNode::GetFloats(std::string_view key) const {
     const DocumentNode node = (*this)[key];
     for (std::size_t i = 0; i < node.Size() && node.IsArray(); ++i) {
         const Json& e = J(node.At(i).json_);
-        if (!e.is_number()) return {};
-        out.push_back(e.get<float>());
+        if (!IsFloat(e)) return {};
+        out.push_back(static_cast<float>(e.get<double>()));
     }
     return out;
 }
@@ -140,6 +193,12 @@ Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 
 std::unique_ptr<Document> Document::Parse(std::string_view text, std::string* error) {
+    if (NestingDepth(text) > kMaxNesting) {
+        if (error)
+            *error = "the document nests arrays and objects deeper than " +
+                     std::to_string(kMaxNesting) + " levels";
+        return nullptr;
+    }
     std::unique_ptr<Document> doc(new Document());
     try {
         doc->impl_->json = Json::parse(text.begin(), text.end());

@@ -30,6 +30,10 @@ void BinaryReader::ThrowInvalid7BitEncodedInt() {
     throw DataFormatError("7 bit encoded int is invalid.");
 }
 
+void BinaryReader::ThrowNotFiniteSingle(std::size_t position) {
+    throw DataFormatError(fmt::format("The float at {0} is not a finite number.", position));
+}
+
 void BinaryReader::ThrowInvalidStringLength(std::int32_t length) {
     throw DataFormatError(fmt::format("String length {0} is invalid.", length));
 }

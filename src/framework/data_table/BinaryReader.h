@@ -2,8 +2,11 @@
 // Little-endian readers and writers of the byte-encoded data files: 7-bit
 // encoded ints, IEEE 754 floats, one-byte bools and length-prefixed UTF-8
 // strings. A reader never reads past its range: a short or malformed range
-// raises DataFormatError, which the table read turns into a failed load.
+// raises DataFormatError, which the table read turns into a failed load. A
+// float that is not finite is malformed too, as it is in the text form: no
+// tuning value may be one.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -61,7 +64,12 @@ public:
     }
     std::int32_t ReadInt32() { return ReadRaw<std::int32_t>(); }
     std::int64_t ReadInt64() { return ReadRaw<std::int64_t>(); }
-    float ReadSingle() { return ReadRaw<float>(); }
+    float ReadSingle() {
+        const float value = ReadRaw<float>();
+        if (!std::isfinite(value))
+            ThrowNotFiniteSingle(position_ - sizeof(float));
+        return value;
+    }
     std::string ReadString();
     // The same into `value`, reusing its storage.
     void ReadString(std::string& value) {
@@ -102,6 +110,7 @@ private:
                                             std::size_t remaining);
     [[noreturn]] static void ThrowInvalidStringLength(std::int32_t length);
     [[noreturn]] static void ThrowInvalid7BitEncodedInt();
+    [[noreturn]] static void ThrowNotFiniteSingle(std::size_t position);
 
     void Require(std::size_t count) const {
         if (count > Remaining())

@@ -1,0 +1,40 @@
+// Arbitrary bytes read as every one of the game's tables, as the store reads a
+// ".bytes" table asset. Whatever reads is written and read again: the second
+// reading must give back the same bytes.
+
+#include "FuzzSupport.h"
+
+#include "framework/data_table/BinaryReader.h"
+#include "framework/data_table/DataTable.h"
+#include "framework/data_table/DataTableReader.h"
+#include "zidi/data/DataRowTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    Fuzz::QuietLogs();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> input(data, size);
+    for (const ZIDI::DataRowTypes::Entry& rowType : ZIDI::DataRowTypes::All()) {
+        const auto table = rowType.createDetached();
+        if (!Framework::DataTableReader::ParseBytes(*table, input, {}))
+            continue;
+        // The input may spell a value in more than one way (a long 7-bit int,
+        // a bool byte of 2); what the game writes has one spelling.
+        Framework::BinaryWriter bytes;
+        rowType.writeRows(*table, bytes);
+        const auto copy = rowType.createDetached();
+        if (!Framework::DataTableReader::ParseBytes(*copy, Framework::AsBytes(bytes.Bytes()), {}))
+            Fuzz::Fail("a byte table written from rows that read does not read");
+        Framework::BinaryWriter again;
+        rowType.writeRows(*copy, again);
+        if (copy->Count() != table->Count() || again.Bytes() != bytes.Bytes())
+            Fuzz::Fail("a byte table changes when it is written and read again");
+    }
+    return 0;
+}
