@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/LayerBroadphase.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
@@ -197,7 +198,7 @@ Collision CollisionFor(Collider& self, Collider& other, const std::vector<Contac
 
 }  // namespace
 
-struct PhysicsWorld::Impl {
+struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
     // Keeps pairs out of the broadphase that could never report a contact.
     struct PairFilter final : btOverlapFilterCallback {
         explicit PairFilter(const Impl& owner) : impl(owner) {}
@@ -221,7 +222,7 @@ struct PhysicsWorld::Impl {
         collisionWorld.setForceUpdateAllAabbs(false);
     }
 
-    ~Impl() {
+    ~Impl() override {
         for (auto& body : bodies) {
             if (body->inWorld)
                 collisionWorld.removeCollisionObject(&body->object);
@@ -236,7 +237,12 @@ struct PhysicsWorld::Impl {
         return LayersTouch(a.layer, b.layer);
     }
 
-    bool LayersTouch(int a, int b) const {
+    int LayerOfObject(const void* clientObject) const override {
+        const PhysicsBody* body = BodyOf(static_cast<const btCollisionObject*>(clientObject));
+        return body != nullptr ? body->layer : LayerBroadphase::kAnyLayer;
+    }
+
+    bool LayersTouch(int a, int b) const override {
         if (!IsValidLayer(a) || !IsValidLayer(b))
             return true;
         return (layerMasks[static_cast<std::size_t>(a)] >> b & 1u) != 0;
@@ -412,7 +418,7 @@ struct PhysicsWorld::Impl {
 
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    LayerBroadphase broadphase{*this};
     PairFilter filter{*this};
     btCollisionWorld collisionWorld{&dispatcher, &broadphase, &configuration};
     std::vector<std::unique_ptr<PhysicsBody>> bodies;
@@ -550,6 +556,10 @@ std::size_t PhysicsWorld::ActiveColliderCount() const {
 
 std::size_t PhysicsWorld::TouchingPairCount() const {
     return impl_->touching.size();
+}
+
+std::size_t PhysicsWorld::BroadphasePairCount() const {
+    return static_cast<std::size_t>(impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
 }
 
 void PhysicsWorld::Register(Collider& collider) {

@@ -15,7 +15,7 @@
 // Layers: two colliders touch only when the layer collision matrix lets their
 // objects' layers touch (all pairs do by default).
 //
-// The collision library stays inside PhysicsWorld.cpp.
+// The collision library stays inside PhysicsWorld.cpp and its broadphase.
 
 #include "engine/core/Math.h"
 #include "engine/physics/Collision.h"
@@ -81,6 +81,9 @@ public:
     std::size_t ActiveColliderCount() const;
     // Pairs touching after the latest step.
     std::size_t TouchingPairCount() const;
+    // Pairs the broadphase holds: colliders whose bounds overlap, on layers
+    // that touch, one of them moving.
+    std::size_t BroadphasePairCount() const;
 
 private:
     friend class Collider;

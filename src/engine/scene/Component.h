@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -52,13 +53,46 @@ private:
 };
 
 namespace detail {
+// The answers kept for one target type, keyed by the dynamic type asked
+// about: an open-addressed table, so that a lookup costs the same however
+// many component types the game has.
+class TypeAnswers {
+public:
+    // 1 when `type` matches, 0 when it does not, -1 when it was not asked yet.
+    int Find(const std::type_info* type) const {
+        if (slots_.empty()) return -1;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = SlotOf(type) & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.type == type) return slot.matches ? 1 : 0;
+            if (slot.type == nullptr) return -1;
+        }
+    }
+    void Add(const std::type_info* type, bool matches);
+
+private:
+    struct Slot {
+        const std::type_info* type = nullptr;
+        bool matches = false;
+    };
+    static std::size_t SlotOf(const std::type_info* type) {
+        // type_info objects are aligned, so the low bits say nothing.
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(type) >> 3) *
+                                        0x9E3779B97F4A7C15ull >> 32);
+    }
+    void Grow();
+
+    std::vector<Slot> slots_;  // a power of two long, at most half full
+    std::size_t count_ = 0;
+};
+
 // dynamic_cast walks the class hierarchy comparing type names, which costs
 // more than anything else in a frame's component lookups. A component's
 // dynamic type never changes, so the answer for each pair of dynamic type
 // and target type is worked out once and kept.
 template <class T>
 struct TypeMatches {
-    static inline std::vector<std::pair<const std::type_info*, bool>> known;
+    static inline TypeAnswers known;
 };
 
 template <class T>
@@ -74,12 +108,19 @@ bool IsComponentOfType(const Component& component) {
     using Target = std::remove_cv_t<T>;
     const std::type_info* type = &typeid(component);
     auto& known = detail::TypeMatches<Target>::known;
-    for (const auto& [seen, matches] : known) {
-        if (seen == type) return matches;
-    }
+    if (const int answer = known.Find(type); answer >= 0) return answer == 1;
     const bool matches = dynamic_cast<const Target*>(&component) != nullptr;
-    known.emplace_back(type, matches);
+    known.Add(type, matches);
     return matches;
+}
+
+// Whether components of the dynamic type `type` are Ts, as far as a component
+// of that type was asked about before; nothing when no answer is kept.
+template <class T>
+std::optional<bool> KnownTypeMatch(const std::type_info& type) {
+    const int answer = detail::TypeMatches<std::remove_cv_t<T>>::known.Find(&type);
+    if (answer < 0) return std::nullopt;
+    return answer == 1;
 }
 
 // dynamic_cast for components, answered from the kept type matches.

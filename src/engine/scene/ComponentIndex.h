@@ -7,7 +7,10 @@
 #include "engine/scene/Component.h"
 
 #include <cstdint>
+#include <optional>
+#include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace Engine {
@@ -21,10 +24,8 @@ public:
     // add or remove components.
     template <class T, class Fn>
     void ForEachOfType(Fn&& visit) const {
-        for (const Bucket& bucket : buckets_) {
-            if (bucket.items.empty() || !IsComponentOfType<T>(*bucket.items.front()))
-                continue;
-            for (Component* c : bucket.items)
+        for (const std::uint32_t bucketIndex : BucketsOfType<T>()) {
+            for (Component* c : buckets_[bucketIndex].items)
                 visit(*c);
         }
     }
@@ -36,7 +37,38 @@ private:
         const std::type_info* type = nullptr;
         std::vector<Component*> items;
     };
+    // Which groups hold Ts, kept per T: groups only ever get added, so each
+    // is judged once, when a find first meets it.
+    struct TypeQuery {
+        std::size_t bucketsJudged = 0;
+        std::vector<std::uint32_t> matching;  // ascending
+        // Groups that were empty when judged, of a type never asked about:
+        // with no component to ask, they wait for one.
+        std::vector<std::uint32_t> unjudged;
+    };
+    using TypeTest = bool (*)(const Component&);
+    using KnownTest = std::optional<bool> (*)(const std::type_info&);
+
+    template <class T>
+    const std::vector<std::uint32_t>& BucketsOfType() const {
+        using Target = std::remove_cv_t<T>;
+        TypeQuery& query = QueryFor(QuerySlot<Target>());
+        if (query.bucketsJudged != buckets_.size() || !query.unjudged.empty())
+            Judge(query, &IsComponentOfType<Target>, &KnownTypeMatch<Target>);
+        return query.matching;
+    }
+    template <class T>
+    static std::size_t QuerySlot() {
+        static const std::size_t slot = NextQuerySlot();
+        return slot;
+    }
+    static std::size_t NextQuerySlot();
+    TypeQuery& QueryFor(std::size_t slot) const;
+    void Judge(TypeQuery& query, TypeTest isOfType, KnownTest knownMatch) const;
+
     std::vector<Bucket> buckets_;
+    std::unordered_map<const std::type_info*, std::uint32_t> bucketOfType_;
+    mutable std::vector<TypeQuery> queries_;  // by query slot
 };
 
 }  // namespace Engine

@@ -10,6 +10,7 @@
 #include "engine/scene/Document.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,44 @@ TEST_F(PhysicsTest, ATeleportLeavesNoStaleContactBehind) {
     runner.GetTransform().SetPosition({30, 0, 0});
     Step();
     EXPECT_EQ(runnerLog.entries.size(), 4u);
+}
+
+// A crowd bunched on one spot: on a layer that ignores itself its members
+// make no pairs among themselves, only with what their layer touches, and
+// static colliders never pair with each other.
+TEST_F(PhysicsTest, TheBroadphaseHoldsOnlyPairsOfLayersThatTouch) {
+    constexpr int kCrowdLayer = 20;
+    constexpr std::size_t kCrowd = 30;
+    constexpr std::size_t kPairsWithinCrowd = kCrowd * (kCrowd - 1) / 2;
+    for (const bool crowdIgnoresItself : {true, false}) {
+        SCOPED_TRACE(crowdIgnoresItself ? "crowd ignores itself" : "crowd touches itself");
+        world().Scenes().UnloadAll();
+        Physics().IgnoreLayerCollision(kCrowdLayer, kCrowdLayer, crowdIgnoresItself);
+        StaticBox("Floor", {0, -1, 0}, {10, 1.2f, 10});
+        StaticBox("Sign", {4, -1, 4});  // on the floor, clear of the crowd
+        std::vector<GameObject*> crowd;
+        for (std::size_t i = 0; i < kCrowd; ++i) {
+            crowd.push_back(&Runner("Follower", {0.01f * static_cast<float>(i), 0, 0}));
+            crowd.back()->SetLayer(kCrowdLayer);
+        }
+        GameObject& runner = Runner("Runner", {0, 0, 0.3f});
+        ContactLog& runnerLog = Log(runner);
+        ContactLog& followerLog = Log(*crowd.front());
+        const std::size_t withinCrowd = crowdIgnoresItself ? 0 : kPairsWithinCrowd;
+        Step();
+        // Each follower with the runner and the floor, the runner with the floor.
+        EXPECT_EQ(Physics().BroadphasePairCount(), 2 * kCrowd + 1 + withinCrowd);
+        EXPECT_EQ(runnerLog.entries.size(), kCrowd + 1);
+        EXPECT_EQ(followerLog.entries.size(), crowdIgnoresItself ? 2u : 1u + kCrowd);
+
+        // The crowd walks off; its pairs with the runner and the floor go
+        // with the next step.
+        for (GameObject* follower : crowd)
+            follower->GetTransform().Translate({0, 0, 50});
+        Step();
+        EXPECT_EQ(Physics().BroadphasePairCount(), 1 + withinCrowd);
+        EXPECT_EQ(Physics().TouchingPairCount(), 1 + withinCrowd);
+    }
 }
 
 TEST_F(PhysicsTest, DisabledCollidersAndInactiveObjectsTakeNoPart) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,6 +20,12 @@ public:
     std::string label;
 };
 class DerivedMarker final : public Marker {};
+
+// Types met by no other test, so that the first finds below are the first
+// time anyone asks about them.
+class LateMarker final : public Marker {};
+template <int N>
+class NumberedMarker final : public Marker {};
 
 // A behaviour that is also an interface, so finds by the interface cross-cast.
 class Pressable final : public Engine::Behaviour, public Engine::PointerHandler {};
@@ -113,6 +120,46 @@ TEST_F(FindByTypeTest, ComponentCastAnswersLikeDynamicCast) {
     }
     EXPECT_EQ(o.GetComponent<Engine::PointerHandler>(),
               dynamic_cast<Engine::PointerHandler*>(pressable));
+}
+
+// The kept list of matching groups takes in types that turn up after a find,
+// including one whose group was emptied before any find could ask about it.
+TEST_F(FindByTypeTest, FindsTypesThatTurnUpAfterAnEarlierFind) {
+    GameObject& a = GameObject::Create("A");
+    GameObject& b = GameObject::Create("B");
+    AddMarker(a, "A");
+    EXPECT_EQ(LabelsFound(world().Scenes(), false), (std::vector<std::string>{"A"}));
+
+    world().Destroy(b.AddComponent<LateMarker>());
+    RunFrames(1);
+    EXPECT_EQ(LabelsFound(world().Scenes(), false), (std::vector<std::string>{"A"}));
+    b.AddComponent<LateMarker>().label = "Late";
+    EXPECT_EQ(LabelsFound(world().Scenes(), false), (std::vector<std::string>{"A", "Late"}));
+    EXPECT_EQ(world().Scenes().FindObjectOfType<LateMarker>()->label, "Late");
+
+    b.AddComponent<DerivedMarker>().label = "Derived";
+    EXPECT_EQ(LabelsFound(world().Scenes(), false),
+              (std::vector<std::string>{"A", "Late", "Derived"}));
+}
+
+// Many dynamic types asked about one target: the kept answers stay right as
+// their table grows.
+TEST_F(FindByTypeTest, ManyTypesKeepTheirAnswers) {
+    GameObject& o = GameObject::Create("O");
+    std::vector<Engine::Component*> numbered;
+    [&]<int... N>(std::integer_sequence<int, N...>) {
+        (numbered.push_back(&o.AddComponent<NumberedMarker<N>>()), ...);
+    }(std::make_integer_sequence<int, 40>{});
+    for (int round = 0; round < 2; ++round) {
+        for (Engine::Component* c : numbered) {
+            EXPECT_NE(Engine::ComponentCast<Marker>(c), nullptr);
+            EXPECT_EQ(Engine::ComponentCast<DerivedMarker>(c), nullptr);
+            EXPECT_EQ(Engine::ComponentCast<NumberedMarker<7>>(c) != nullptr,
+                      c == numbered[7]);
+        }
+    }
+    EXPECT_EQ(world().Scenes().FindObjectsOfType<Marker>().size(), numbered.size());
+    EXPECT_EQ(world().Scenes().FindObjectsOfType<NumberedMarker<39>>().size(), 1u);
 }
 
 }  // namespace
