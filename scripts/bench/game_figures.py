@@ -8,7 +8,9 @@ child process and reads its log lines, summary and frame report:
                wall time spent in the splash procedure
   autoplay     game seconds per wall second of a ten-level autoplay run
   frames       frame-time percentiles of a windowed run under Xvfb, or under
-               SDL's offscreen driver (Mesa's software GL) when Xvfb is absent
+               SDL's offscreen driver (Mesa's software GL) when Xvfb is absent:
+               the bot plays level 3 (the first two are played headless
+               beforehand), so the frames are those of a level in play
   memory       peak resident set of the headless and the windowed runs
 
 Usage: game_figures.py RUNNER OUT.json
@@ -33,6 +35,12 @@ FRAMES_LINE = re.compile(
 
 def row(name, figure, unit, goal="", note=""):
     return {"name": name, "figure": figure, "unit": unit, "goal": goal, "note": note}
+
+
+def met(op, figure, limit):
+    """The goal column: the goal and whether the figure meets it."""
+    ok = figure < limit if op == "<" else figure >= limit
+    return f"{op} {limit:g} ({'met' if ok else 'missed'})"
 
 
 def run_child(args, env=None, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=600):
@@ -89,8 +97,9 @@ def startup(runner, work):
     if not times:
         return [row("start-up to ProcedureMain (headless)", "failed", "ms",
                     note="no 'ProcedureMain' log line")]
-    return [row("start-up to ProcedureMain (headless)", round(statistics.median(times) * 1000, 1),
-                "ms", note=f"median of {len(times)}; splash span "
+    startup_ms = statistics.median(times) * 1000
+    return [row("start-up to ProcedureMain (headless)", round(startup_ms, 1),
+                "ms", goal=met("<", startup_ms, 100), note=f"median of {len(times)}; splash span "
                            f"{statistics.median(splashes) * 1000:.1f} ms taken off")]
 
 
@@ -106,7 +115,7 @@ def autoplay(runner, work):
             totals = json.load(f)["totals"]
         speed = totals["seconds"] / totals["wallSeconds"]
         rows.append(row("autoplay speed (headless, 10 levels, seed 7)", round(speed, 1),
-                        "x real time",
+                        "x real time", goal=met(">=", speed, 300),
                         note=f"{totals['seconds']} game s in {totals['wallSeconds']} wall s"))
     except (OSError, KeyError, ValueError, ZeroDivisionError) as error:
         rows.append(row("autoplay speed (headless, 10 levels, seed 7)", "failed", "x real time",
@@ -123,41 +132,60 @@ def free_display():
     return None
 
 
-def windowed(runner, work):
-    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
-    xvfb = None
+def start_xvfb():
+    """A private Xvfb server, or (None, None) when there is none to start."""
     display = free_display() if shutil.which("Xvfb") else None
-    if display is not None:
-        xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x720x24", "-nolisten",
-                                 "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if os.path.exists(f"/tmp/.X11-unix/X{display}"):
-                break
-            time.sleep(0.1)
-        env["DISPLAY"] = f":{display}"
-        env.pop("SDL_VIDEODRIVER", None)
-        driver = "Xvfb"
-    else:
-        env["SDL_VIDEODRIVER"] = "offscreen"
-        driver = "SDL offscreen driver, Mesa software GL"
-    try:
-        code, out, rss = run_child(
-            [runner, "--bench-frames", "600", "--bench-after", "3", "--log-level", "warning",
-             "--data-dir", os.path.join(work, "windowed")], env=env)
-    finally:
-        if xvfb is not None:
-            xvfb.send_signal(signal.SIGTERM)
-            xvfb.wait()
+    if display is None:
+        return None, None
+    xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1280x720x24", "-nolisten",
+                             "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(50):
+        if os.path.exists(f"/tmp/.X11-unix/X{display}"):
+            break
+        time.sleep(0.1)
+    return xvfb, f":{display}"
+
+
+def frames_of(runner, data_dir, env, driver, with_goals):
+    """Frame-time rows of one windowed run with the bot playing level 3."""
+    code, out, rss = run_child(
+        [runner, "--autoplay", "--seed", "7", "--bench-frames", "600", "--bench-after", "3",
+         "--log-level", "warning", "--data-dir", data_dir], env=env)
     match = FRAMES_LINE.search(out)
     name = f"frame time, windowed ({driver})"
     if not match:
         return [row(name, "failed", "ms", note=f"exit {code}, no frame report")]
     frames, p50, p90, p99, draws = match.groups()
-    note = f"{frames} frames after game second 3, {draws} draw calls a frame"
-    return [row(f"{name} p50", float(p50), "ms", note=note),
+    note = f"level 3 in play, {frames} frames after game second 3, {draws} draw calls a frame"
+    p50_goal = met("<", float(p50), 8) if with_goals else ""
+    p99_goal = met("<", float(p99), 16) if with_goals else ""
+    return [row(f"{name} p50", float(p50), "ms", goal=p50_goal, note=note),
             row(f"{name} p90", float(p90), "ms"),
-            row(f"{name} p99", float(p99), "ms"),
+            row(f"{name} p99", float(p99), "ms", goal=p99_goal),
             row(f"peak resident memory (windowed, {driver})", round(rss / 1024, 1), "MiB")]
+
+
+def windowed(runner, work):
+    """The frame goals stand for SDL's offscreen driver with Mesa's software GL;
+    a run under Xvfb, when it is installed, shows what an X server adds."""
+    data_dir = os.path.join(work, "windowed")
+    # Past the bank opening of a fresh record: levels 1 and 2 played headless.
+    # Each windowed run plays level 3 and quits before its end, so the record
+    # stays there.
+    run_child([runner, "--headless", "--autoplay", "--levels", "2", "--seed", "7",
+               "--log-level", "error", "--data-dir", data_dir])
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="offscreen")
+    rows = frames_of(runner, data_dir, env, "SDL offscreen driver, Mesa software GL", True)
+    xvfb, display = start_xvfb()
+    if xvfb is not None:
+        env = dict(os.environ, SDL_AUDIODRIVER="dummy", DISPLAY=display)
+        env.pop("SDL_VIDEODRIVER", None)
+        try:
+            rows += frames_of(runner, data_dir, env, "Xvfb", False)
+        finally:
+            xvfb.send_signal(signal.SIGTERM)
+            xvfb.wait()
+    return rows
 
 
 def main():

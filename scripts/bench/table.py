@@ -14,6 +14,10 @@ import sys
 # Goals in the unit the row is printed in.
 GOALS = {
     "BM_NpcStep/1000": ("<", 1.0, "ms"),
+    "BM_NpcStep/10000": ("<", 10.0, "ms"),
+    "BM_PhysicsStep/1000": ("<", 0.5, "ms"),
+    "BM_PhysicsStep/10000": ("<", 5.0, "ms"),
+    "BM_UILayoutAndRaycastFourForms": ("<", 0.2, "ms"),
     "BM_NpcMachineStep/1000": ("<", 1.0, "ms"),
     "BM_NpcMachineStep/10000": ("<", 10.0, "ms"),
     "BM_LevelLoad/Level5": ("<", 15.0, "ms"),

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <string>
 
@@ -218,8 +219,12 @@ struct GlRenderer::Impl {
     std::map<std::string, GpuMesh, std::less<>> meshes;
     std::map<std::string, GLuint, std::less<>> textures;
     int width = 0, height = 0;
+    // Fences at the start of the latest frames, oldest first.
+    std::deque<GLsync> framesInFlight;
 
     ~Impl() {
+        for (const GLsync fence : framesInFlight)
+            glDeleteSync(fence);
         for (auto& [name, mesh] : meshes) {
             glDeleteVertexArrays(1, &mesh.vao);
             glDeleteBuffers(1, &mesh.vertices);
@@ -240,6 +245,23 @@ struct GlRenderer::Impl {
         glDeleteBuffers(1, &instanceBuffer);
         glDeleteProgram(meshProgram);
         glDeleteProgram(billboardProgram);
+    }
+
+    // A driver that queues its work lets the game run ahead of the drawing
+    // whenever the swap does not block (no vsync, an offscreen surface), and
+    // it keeps every queued frame's buffers: a software rasterizer grew by
+    // gigabytes within seconds. A new frame waits until the one before the
+    // previous has been drawn.
+    void LimitFramesInFlight() {
+        constexpr std::size_t kFramesInFlight = 2;
+        constexpr GLuint64 kPatienceNanoseconds = 1'000'000'000;
+        framesInFlight.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+        while (framesInFlight.size() > kFramesInFlight) {
+            const GLsync oldest = framesInFlight.front();
+            framesInFlight.pop_front();
+            glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kPatienceNanoseconds);
+            glDeleteSync(oldest);
+        }
     }
 
     bool Init() {
@@ -538,6 +560,7 @@ const char* GlRenderer::Name() const {
 
 void GlRenderer::BeginFrame(Vec2 drawableSize) {
     const DriverAllocations driver;
+    impl_->LimitFramesInFlight();
     stats_ = {};
     impl_->width = Round(drawableSize.x);
     impl_->height = Round(drawableSize.y);
