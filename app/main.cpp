@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
         if (trace)
             world.GetOrAddSystem<ZIDI::TraceWriter>().SetOutput(trace);
         if (options.autoplay)
-            world.GetOrAddSystem<ZIDI::AutoplayBot>();
+            world.GetOrAddSystem<ZIDI::AutoplayBot>().SeedDraws(options.seed);
         if (!LoadLauncher(contentRoot))
             return 1;
         ZIDI::PrepareStartUpServices(startUp);

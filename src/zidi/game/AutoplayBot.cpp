@@ -24,6 +24,8 @@
 #include "zidi/game/GameBase.h"
 #include "zidi/game/LevelReader.h"
 #include "zidi/npc/SceneNpcComp.h"
+#include "zidi/ui/UIExtension.h"
+#include "zidi/ui/UIFormId.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +50,9 @@ constexpr float kGlanceBack = 16.f;
 // Seconds after an exclamation by which its leap has come or been given up.
 constexpr double kLeapMemorySeconds = 2.5;
 
+// A danger nearer along the track than this is reached before the steering
+// has brought the player across it.
+constexpr float kLevelReach = 1.f;
 // Score weights: any danger outweighs every prize in sight.
 constexpr float kDangerWeight = -1000.f;
 constexpr float kBumpWeight = -3.f;
@@ -63,6 +68,14 @@ float DistanceToSpan(float x, const AutoplaySighting& s) {
     return 0;
 }
 
+// Whether steering from `fromX` to `toX` runs into the span on the way,
+// starting from outside it: from inside, every way out is a way out.
+bool CrossesInto(float fromX, float toX, const AutoplaySighting& s) {
+    if (DistanceToSpan(fromX, s) <= 0)
+        return false;
+    return std::min(fromX, toX) <= s.maxX && std::max(fromX, toX) >= s.minX;
+}
+
 float ScoreAt(float x, Engine::Vec3 player, std::span<const AutoplaySighting> sightings) {
     float score = 0;
     for (const AutoplaySighting& s : sightings) {
@@ -75,7 +88,9 @@ float ScoreAt(float x, Engine::Vec3 player, std::span<const AutoplaySighting> si
         const float distance = DistanceToSpan(x, s);
         switch (s.kind) {
             case Kind::Danger:
-                if (distance <= 0)
+                // One level with the player is there all the way across:
+                // a target beyond it is reached only through it.
+                if (distance <= 0 || (ahead <= kLevelReach && CrossesInto(player.x, x, s)))
                     score += kDangerWeight * (1.f + nearness);
                 break;
             case Kind::Bump:
@@ -126,6 +141,13 @@ bool SightIsRed(const SceneNpcComp& officer) {
         return false;
     const auto* mesh = scope->GetGameObject().GetComponent<Engine::MeshRenderer>();
     return mesh && mesh->GetMaterial().GetColor().g < 0.5f;
+}
+
+// Where across the road an officer's gun points: its sight rides on the
+// barrel, off the officer's middle.
+float SightX(const SceneNpcComp& officer) {
+    const Engine::Transform* scope = officer.Scope();
+    return (scope ? scope : &officer.GetTransform())->Position().x;
 }
 
 bool ExclamationShows(const SceneNpcComp& npc) {
@@ -181,9 +203,17 @@ std::optional<AutoplaySighting> AutoplayPolicy::Dodge(const AutoplayThreat& thre
                                                       Engine::Vec3 player, double now) {
     if (now < threat.reactAt)
         return std::nullopt;
-    const float clearance =
-        threat.kind == AutoplayThreat::Kind::Leap ? kLeapClearance : kAimClearance;
-    return Span(Kind::Danger, player.z, threat.lineX, clearance);
+    return Span(Kind::Danger, player.z, threat.lineX, threat.clearance);
+}
+
+AutoplayPolicy::AimHabits AutoplayPolicy::AimHabitsAfter(int lossesInARow) {
+    const double practice =
+        static_cast<double>(std::clamp(lossesInARow, 0, kLessonsToLearn)) / kLessonsToLearn;
+    AimHabits habits;
+    habits.clearance += (kAimClearance - kAimClearanceUnlearnt) * static_cast<float>(practice);
+    habits.waitMax += (kAimWaitLearnt - kAimWaitMax) * practice;
+    habits.patienceMin += (kShotPatienceLearnt - kShotPatienceMin) * practice;
+    return habits;
 }
 
 AutoplayBot::AutoplayBot() : source_(std::make_shared<Engine::ScriptedInputSource>()) {
@@ -330,6 +360,8 @@ void AutoplayBot::PressNextButton(double now) {
         // fail form shows it a moment after it opens.
         if (!at || Engine::UIEventSystem::Get().HandlerObjectAt(*at) != &button->GetGameObject())
             continue;
+        // The form being left tells a lost level from a passed one.
+        lossesInARow_ = UIExtension::HasUIForm(*ui, UIFormId::FailForm) ? lossesInARow_ + 1 : 0;
         source_->Push(Engine::InputEvent::FingerDown(kFinger, *at));
         source_->Push(Engine::InputEvent::FingerUp(kFinger, *at));
         lastClickAt_ = now;
@@ -478,26 +510,40 @@ void AutoplayBot::GlanceBack(const PlayerRootEntity& player, double now) {
             continue;
         const auto kind =
             ThreatShown(*npc, isKnown ? std::optional(known->threat.kind) : std::nullopt);
-        if (!kind)
+        if (!kind) {
+            // The shot comes as the sight clears and is on its way a moment
+            // more: its line stays out of bounds until it must have passed.
+            if (isKnown && known->threat.kind == AutoplayThreat::Kind::Aim &&
+                now - known->lastShownAt <= known->threat.keepClearFor)
+                seen.push_back(*known);
             continue;
-        Noticed noticed =
-            isKnown && known->threat.kind == *kind ? *known : Noticed{w.object, Notice(*kind, now)};
+        }
+        Noticed noticed = isKnown && known->threat.kind == *kind
+                              ? *known
+                              : Noticed{w.object, Notice(*kind, now), now};
+        noticed.lastShownAt = now;
         // The line is fixed when the bot acts: a leaper aims where the player
-        // stands as it takes off, a bullet flies where the officer is.
+        // stands as it takes off, a bullet flies from the gun under the sight.
         if (now < noticed.threat.reactAt)
-            noticed.threat.lineX = *kind == AutoplayThreat::Kind::Leap ? at.x : p.x;
+            noticed.threat.lineX = *kind == AutoplayThreat::Kind::Leap ? at.x : SightX(*npc);
         seen.push_back(noticed);
     }
     threats_ = std::move(seen);
 }
 
 AutoplayThreat AutoplayBot::Notice(AutoplayThreat::Kind kind, double now) {
-    const bool leap = kind == AutoplayThreat::Kind::Leap;
-    const double low = leap ? AutoplayPolicy::kLeapWaitMin : AutoplayPolicy::kAimWaitMin;
-    const double high = leap ? AutoplayPolicy::kLeapWaitMax : AutoplayPolicy::kAimWaitMax;
+    if (kind == AutoplayThreat::Kind::Leap)
+        return {kind, now, now + Draw(AutoplayPolicy::kLeapWaitMin, AutoplayPolicy::kLeapWaitMax),
+                0, AutoplayPolicy::kLeapClearance};
+    const AutoplayPolicy::AimHabits habits = AutoplayPolicy::AimHabitsAfter(lossesInARow_);
+    const double reactAt = now + Draw(habits.waitMin, habits.waitMax);
+    return {kind, now, reactAt, 0, habits.clearance, Draw(habits.patienceMin, habits.patienceMax)};
+}
+
+double AutoplayBot::Draw(double low, double high) {
     const double unit = static_cast<double>(reactionDraws_() - std::minstd_rand::min()) /
                         static_cast<double>(std::minstd_rand::max() - std::minstd_rand::min());
-    return {kind, now, now + low + (high - low) * unit, 0};
+    return low + (high - low) * unit;
 }
 
 }  // namespace ZIDI

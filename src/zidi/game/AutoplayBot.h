@@ -10,7 +10,8 @@
 // for: a follower's exclamation before it leaps and an officer's sight
 // turning red. It swerves after a human's varying reaction time and never
 // reads a bullet's flight, so a dodge that comes early, late or cramped can
-// lose the level.
+// lose the level. Like a player it learns a level it keeps losing, and
+// starts the next one afresh.
 //
 // It decides after the frame's updates, so what it does reaches the game at
 // the next input phase. Nothing in it depends on the wall clock or on an
@@ -61,6 +62,10 @@ struct AutoplayThreat {
     double noticedAt = 0;
     double reactAt = 0;
     float lineX = 0;
+    // How far from the line the dodge takes the player.
+    float clearance = 0;
+    // Seconds its line stays avoided once its sign is gone (aims only).
+    double keepClearFor = 0;
 };
 
 namespace AutoplayPolicy {
@@ -84,9 +89,38 @@ inline constexpr double kLeapWaitMin = 1.1;
 inline constexpr double kLeapWaitMax = 1.3;
 inline constexpr double kAimWaitMin = 0.4;
 inline constexpr double kAimWaitMax = 1.2;
-// How far from a threat's line a dodge takes the player.
+// Seconds a player keeps clear of an officer's line after its sight has
+// cleared: the shot has gone by then but may still be on its way, and how
+// long to wait is a guess.
+inline constexpr double kShotPatienceMin = 0.0;
+inline constexpr double kShotPatienceMax = 0.4;
+// How far from a threat's line a dodge takes the player. An officer's line
+// follows the player's swerve until it fires, which only losing to it
+// teaches: the first dodge against one is the narrower.
 inline constexpr float kLeapClearance = 3.5f;
+inline constexpr float kAimClearanceUnlearnt = 1.25f;
 inline constexpr float kAimClearance = 2.f;
+
+// A level lost again and again is learnt: each loss in a row on it makes the
+// answer to an aiming sight surer, until after kLessonsToLearn losses the
+// dodge is kAimClearance wide, the slowest reaction is kAimWaitLearnt and
+// the shortest wait after a shot kShotPatienceLearnt. Passing a level starts
+// the next one unlearnt.
+inline constexpr int kLessonsToLearn = 3;
+inline constexpr double kAimWaitLearnt = 0.8;
+inline constexpr double kShotPatienceLearnt = 0.3;
+
+// The dodge against an aiming sight, and the ranges its reaction time and
+// the wait after its shot are drawn from, after `lossesInARow` losses on the
+// level being played.
+struct AimHabits {
+    float clearance = kAimClearanceUnlearnt;
+    double waitMin = kAimWaitMin;
+    double waitMax = kAimWaitMax;
+    double patienceMin = kShotPatienceMin;
+    double patienceMax = kShotPatienceMax;
+};
+AimHabits AimHabitsAfter(int lossesInARow);
 
 // What a threat asks of steering at `now`: nothing before its reaction time,
 // then a danger level with the player around the threat's line.
@@ -113,9 +147,15 @@ public:
 
     void FrameUpdate(float deltaSeconds) override;
 
+    // Starts the bot's own draws (reaction times and the like) from `seed`,
+    // so that each run seed plays as a player of its own.
+    void SeedDraws(unsigned seed) { reactionDraws_.seed(seed); }
+
     const Engine::ScriptedInputSource& Source() const { return *source_; }
     // Clicks sent to next buttons so far.
     int NextClicks() const { return nextClicks_; }
+    // Levels lost since the last one passed, as the bot saw on the forms.
+    int LossesInARow() const { return lossesInARow_; }
     // Where the bot last meant to steer; none while it has no finger down.
     std::optional<float> SteeringTarget() const;
 
@@ -146,6 +186,8 @@ private:
     // Keeps `threats_` to the leaps and aims under way behind the player.
     void GlanceBack(const PlayerRootEntity& player, double now);
     AutoplayThreat Notice(AutoplayThreat::Kind kind, double now);
+    // A uniform draw in [low, high] from the bot's own stream.
+    double Draw(double low, double high);
     float PressRowY() const;
 
     std::shared_ptr<Engine::ScriptedInputSource> source_;
@@ -154,6 +196,7 @@ private:
     struct Noticed {
         Engine::Ref<Engine::Transform> npc;
         AutoplayThreat threat;
+        double lastShownAt = 0;  // game seconds it last showed its sign
     };
     std::vector<Noticed> threats_;
     // The bot's own draws, apart from the game's random stream so that a
@@ -162,6 +205,7 @@ private:
     Engine::Ref<Engine::GameObject> watchedLevelRoot_;
     double lastClickAt_ = -1e9;
     int nextClicks_ = 0;
+    int lossesInARow_ = 0;
 };
 
 }  // namespace ZIDI

@@ -98,6 +98,16 @@ TEST(AutoplayPolicyTest, SteersClearOfDangerTowardsPrizesAndIgnoresWhatIsOutOfSi
          {At(Kind::Prize, 110, 5.5f, 6.5f)},
          kHalfTrack,
          kHalfTrack},
+        {"a danger level with the player is not crossed for a prize beyond it",
+         0.f,
+         {At(Kind::Danger, 100, -2.5f, -0.5f), At(Kind::Prize, 106, -3.5f, -2.8f)},
+         -0.49f,
+         kHalfTrack},
+        {"a danger further ahead may be crossed on the way to a prize",
+         0.f,
+         {At(Kind::Danger, 110, -2.5f, -0.5f), At(Kind::Prize, 106, -3.5f, -2.8f)},
+         -3.5f,
+         -2.51f},
     };
     for (const PolicyCase& c : cases) {
         const float chosen =
@@ -120,8 +130,12 @@ TEST(AutoplayPolicyTest, ADodgeWaitsForTheReactionTimeThenClearsTheThreatsLine) 
         float clearance;
     };
     const std::vector<DodgeCase> cases = {
-        {"a leap", {AutoplayThreat::Kind::Leap, 10.0, 11.2, 2.f}, Policy::kLeapClearance},
-        {"an aim", {AutoplayThreat::Kind::Aim, 10.0, 10.5, 1.5f}, Policy::kAimClearance},
+        {"a leap",
+         {AutoplayThreat::Kind::Leap, 10.0, 11.2, 2.f, Policy::kLeapClearance},
+         Policy::kLeapClearance},
+        {"an aim",
+         {AutoplayThreat::Kind::Aim, 10.0, 10.5, 1.5f, Policy::kAimClearance, 0.2},
+         Policy::kAimClearance},
     };
     for (const DodgeCase& c : cases) {
         EXPECT_FALSE(Policy::Dodge(c.threat, player, c.threat.reactAt - 0.01)) << c.what;
@@ -137,6 +151,34 @@ TEST(AutoplayPolicyTest, ADodgeWaitsForTheReactionTimeThenClearsTheThreatsLine) 
             ZIDI::AutoplayPolicy::ChooseTargetX(player, player.x, sightings, kHalfTrack);
         EXPECT_GE(std::abs(chosen - c.threat.lineX), c.clearance) << c.what << ": " << chosen;
     }
+}
+
+TEST(AutoplayPolicyTest, EachLossInARowTeachesASurerAnswerToAnAimUpToABound) {
+    namespace Policy = ZIDI::AutoplayPolicy;
+    const Policy::AimHabits fresh = Policy::AimHabitsAfter(0);
+    EXPECT_FLOAT_EQ(fresh.clearance, Policy::kAimClearanceUnlearnt);
+    EXPECT_DOUBLE_EQ(fresh.waitMin, Policy::kAimWaitMin);
+    EXPECT_DOUBLE_EQ(fresh.waitMax, Policy::kAimWaitMax);
+    EXPECT_DOUBLE_EQ(fresh.patienceMin, Policy::kShotPatienceMin);
+    Policy::AimHabits before = fresh;
+    for (int losses = 1; losses <= Policy::kLessonsToLearn; ++losses) {
+        const Policy::AimHabits after = Policy::AimHabitsAfter(losses);
+        EXPECT_GT(after.clearance, before.clearance) << losses;
+        EXPECT_LT(after.waitMax, before.waitMax) << losses;
+        EXPECT_GT(after.patienceMin, before.patienceMin) << losses;
+        // Every range stays a range: nothing is learnt past knowing it.
+        EXPECT_LE(after.waitMin, after.waitMax) << losses;
+        EXPECT_LE(after.patienceMin, after.patienceMax) << losses;
+        before = after;
+    }
+    for (const int losses : {Policy::kLessonsToLearn + 1, 50}) {
+        const Policy::AimHabits learnt = Policy::AimHabitsAfter(losses);
+        EXPECT_FLOAT_EQ(learnt.clearance, Policy::kAimClearance) << losses;
+        EXPECT_DOUBLE_EQ(learnt.waitMax, Policy::kAimWaitLearnt) << losses;
+        EXPECT_DOUBLE_EQ(learnt.patienceMin, Policy::kShotPatienceLearnt) << losses;
+    }
+    const Policy::AimHabits negative = Policy::AimHabitsAfter(-1);
+    EXPECT_DOUBLE_EQ(negative.waitMax, fresh.waitMax);
 }
 
 // ---------------------------------------------------------------- the game
@@ -247,6 +289,12 @@ TEST_F(AutoplayBotTest, PressesNextOnTheFailFormOnceTheButtonShows) {
     ASSERT_TRUE(RunUntil([&] { return Running(); }, 30.f));
     EXPECT_EQ(ZIDI::RunStats::Get().Current().uiLevelId, 1);
     EXPECT_EQ(Bot().NextClicks(), 1);
+    // The bot took the loss to heart; passing the level wipes the slate.
+    EXPECT_EQ(Bot().LossesInARow(), 1);
+    RunFrames(30);
+    Game::Instance().FinishGame(ZIDI::GameFinish::Success, "DebugKey");
+    ASSERT_TRUE(RunUntil([&] { return Bot().NextClicks() == 2; }, 5.f));
+    EXPECT_EQ(Bot().LossesInARow(), 0);
 }
 
 // The first bystander of the loaded level, put to following a few units
