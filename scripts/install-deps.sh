@@ -24,6 +24,8 @@ PACKAGES=(
   fonts-wqy-microhei
   # a JDK for compiling the Java bridge against jni.h
   default-jdk-headless
+  # content tools: the MP3 encoder that turns the sound tool's music into BGM.mp3
+  lame
 )
 
 missing=()

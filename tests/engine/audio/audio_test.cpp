@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -155,6 +156,38 @@ TEST_F(SdlMixerAudioTest, PlaysStopsAndFallsBackWhenTheDeviceIsTaken) {
     EXPECT_EQ(second->Name(), "null");
     audio->UnloadClip(clip);
     EXPECT_FALSE(audio->IsPlaying(voices[2]));
+}
+
+TEST_F(SdlMixerAudioTest, DecodesTheGamesOwnSoundsAndMusic) {
+    const auto audio = Engine::CreateSdlMixerAudioBackend();
+    if (audio->Name() != "SDL_mixer")
+        GTEST_SKIP() << "no audio device, not even SDL's dummy one";
+    struct Asset {
+        const char* name;
+        float minSeconds, maxSeconds;
+    };
+    const Asset assets[] = {
+        {"Assets/GameMain/Sounds/Attack1.wav", 0.15f, 0.3f},
+        {"Assets/GameMain/Sounds/Attack2.wav", 0.15f, 0.3f},
+        {"Assets/GameMain/UI/UISounds/Click.wav", 0.03f, 0.07f},
+        {"Assets/GameMain/Music/BGM.mp3", 16.f, 33.f},
+    };
+    for (const Asset& asset : assets) {
+        SCOPED_TRACE(asset.name);
+        const std::string bytes =
+            ::Test::ReadFile(std::filesystem::path(ZIDI_TEST_CONTENT_DIR) / asset.name);
+        std::string error;
+        const Engine::AudioClipId clip = audio->LoadClip(asset.name, bytes, &error);
+        ASSERT_NE(clip, 0u) << error;
+        EXPECT_GE(audio->ClipLength(clip), asset.minSeconds);
+        EXPECT_LE(audio->ClipLength(clip), asset.maxSeconds);
+        EXPECT_NE(audio->Play(clip, {}, &error), 0u) << error;
+    }
+    const std::string music = ::Test::ReadFile(std::filesystem::path(ZIDI_TEST_CONTENT_DIR) /
+                                               "Assets/GameMain/Music/BGM.mp3");
+    std::string error;
+    EXPECT_TRUE(audio->PlayMusic("BGM", music, 0.3f, true, 0.f, &error)) << error;
+    EXPECT_TRUE(audio->IsMusicPlaying());
 }
 
 }  // namespace
