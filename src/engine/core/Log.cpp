@@ -112,7 +112,9 @@ bool OpenFile(const std::string& dataDir) {
         auto logger = std::make_shared<spdlog::logger>("zidi-file", sink);
         logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %-7l %v");
         logger->set_level(spdlog::level::debug);
-        logger->flush_on(spdlog::level::warn);
+        // Every line reaches the file at once: the lines before a crash are
+        // the ones that explain it, and the game logs a few lines a level.
+        logger->flush_on(spdlog::level::trace);
         std::lock_guard lock(State().mutex);
         State().fileLogger = std::move(logger);
         return true;
