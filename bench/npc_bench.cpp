@@ -253,7 +253,7 @@ void BM_NpcMachineStep(benchmark::State& state) {
     RunNpcStep(state, false, Measure::MachinesOnly);
 }
 
-BENCHMARK(BM_NpcStep)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NpcStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NpcStepAllPairs)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NpcMachineStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

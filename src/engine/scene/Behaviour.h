@@ -57,6 +57,7 @@ private:
     bool started_ = false;   // OnStart has run
     bool live_ = false;      // OnEnable has run without a matching OnDisable
     bool destroyed_ = false; // OnDestroy has run
+    std::size_t worldEntry_ = 0;  // where the world lists it, while registered
 };
 
 }  // namespace Engine

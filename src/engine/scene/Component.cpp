@@ -10,8 +10,6 @@ Component::~Component() {
     if (index_ != nullptr) index_->Remove(*this);
 }
 
-Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
-
 const std::string& Component::Name() const { return gameObject_->Name(); }
 
 void Component::ReadFields(const DocumentNode& /*fields*/) {}

@@ -25,7 +25,7 @@ public:
     ~Component() override;
 
     GameObject& GetGameObject() const { return *gameObject_; }
-    Transform& GetTransform() const;
+    Transform& GetTransform() const { return *transform_; }
     const std::string& Name() const;
 
     template <class T>
@@ -46,6 +46,10 @@ private:
     friend class World;
     friend class ComponentIndex;
     GameObject* gameObject_ = nullptr;
+    // The object's transform, which it keeps for life. Kept here as well:
+    // hooks of a crowd reach their transform without a trip through a
+    // scene object that is not in the cache.
+    Transform* transform_ = nullptr;
     // Where the world's component index keeps this component; none until attached.
     ComponentIndex* index_ = nullptr;
     std::uint32_t indexBucket_ = 0;

@@ -11,6 +11,7 @@ namespace Engine {
 GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)), scene_(scene) {
     auto transform = std::make_unique<Transform>();
     transform->gameObject_ = this;
+    transform->transform_ = transform.get();
     transform_ = transform.get();
     if (World* world = World::Instance()) world->componentIndex_.Add(*transform);
     components_.push_back(std::move(transform));
@@ -47,17 +48,18 @@ GameObject& GameObject::CreateInScene(std::string name, Scene& scene) {
     return ref;
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+void GameObject::Attach(std::unique_ptr<Component> component, BehaviourHooks::Set hooks) {
     if (ComponentCast<Transform>(component.get()) != nullptr) {
         Log::Warning("A scene object has exactly one transform; the extra one is dropped.");
         return;
     }
     component->gameObject_ = this;
+    component->transform_ = transform_;
     Component& ref = *component;
     components_.push_back(std::move(component));
     World& world = World::Get();
     world.componentIndex_.Add(ref);
-    world.OnComponentAttached(ref);
+    world.OnComponentAttached(ref, hooks);
 }
 
 void GameObject::SetActive(bool active) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/scene/BehaviourHooks.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Transform.h"
 
@@ -45,12 +46,14 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *component;
-        Attach(std::move(component));
+        Attach(std::move(component), BehaviourHooks::OverriddenBy<T>());
         return ref;
     }
+    // The component's type is not known here: a behaviour added this way is
+    // called in every hook.
     Component& AddComponentOwned(std::unique_ptr<Component> component) {
         Component& ref = *component;
-        Attach(std::move(component));
+        Attach(std::move(component), BehaviourHooks::kAll);
         return ref;
     }
 
@@ -108,7 +111,7 @@ private:
     friend class Scene;
     friend class SceneManager;
     GameObject(std::string name, Scene* scene);
-    void Attach(std::unique_ptr<Component> component);
+    void Attach(std::unique_ptr<Component> component, BehaviourHooks::Set hooks);
     void RefreshActiveInHierarchy();
 
     std::string name_;

@@ -75,6 +75,9 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     }
     if (!owned) return;
 
+    // The version must not fall with a new line of ancestors: it takes the
+    // old line's along.
+    ownVersion_ += parent_ != nullptr ? parent_->Version() : 0;
     parent_ = parent;
     if (parent != nullptr) {
         parent->children_.push_back(this);
@@ -128,12 +131,23 @@ Transform* Transform::FindDescendant(std::string_view name) const {
     return nullptr;
 }
 
-// Moves happen many times a frame (bones of every posed character); the
-// recursion is as deep as the hierarchy and needs no allocation.
 void Transform::MarkDirty() {
+    ++ownVersion_;
+    InvalidateWorld();
+}
+
+// Moves happen many times a frame (every follower of a crowd, bones of every
+// posed character); the recursion goes only as far as the caches that are
+// still clean and needs no allocation.
+void Transform::InvalidateWorld() const {
     dirty_ = true;
-    ++version_;
-    for (Transform* c : children_) c->MarkDirty();
+    if (!childrenMayBeClean_)
+        return;
+    childrenMayBeClean_ = false;
+    for (const Transform* c : children_) {
+        if (!c->dirty_)
+            c->InvalidateWorld();
+    }
 }
 
 void Transform::UpdateWorld() const {
@@ -142,16 +156,23 @@ void Transform::UpdateWorld() const {
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
+        cachedVersion_ = ownVersion_;
     } else {
         parent_->UpdateWorld();
         worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Scale(parent_->worldScale_, localPosition_);
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = Scale(parent_->worldScale_, localScale_);
+        cachedVersion_ = ownVersion_ + parent_->cachedVersion_;
+        parent_->childrenMayBeClean_ = true;
     }
     dirty_ = false;
 }
 
-std::uint64_t Transform::Version() const { return version_; }
+std::uint64_t Transform::Version() const {
+    if (!dirty_)
+        return cachedVersion_;
+    return ownVersion_ + (parent_ != nullptr ? parent_->Version() : 0);
+}
 
 void Transform::SetLocalPosition(Vec3 p) {
     localPosition_ = p;

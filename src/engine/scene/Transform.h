@@ -69,6 +69,7 @@ private:
     friend class GameObject;
     friend class World;
     void MarkDirty();
+    void InvalidateWorld() const;
     void UpdateWorld() const;
 
     Transform* parent_ = nullptr;
@@ -77,11 +78,21 @@ private:
     Quat localRotation_{};
     Vec3 localScale_ = Vec3::One();
 
+    // The world pose is cached. A transform that is not dirty has ancestors
+    // that are not dirty either, each with `childrenMayBeClean_` set: a move
+    // then reaches every transform whose cache it spoils. A dirty transform's
+    // descendants are all dirty, so a move stops at them: moving a parent
+    // again and again costs nothing for children nobody has read since.
     mutable bool dirty_ = true;
+    mutable bool childrenMayBeClean_ = false;
     mutable Vec3 worldPosition_{};
     mutable Quat worldRotation_{};
     mutable Vec3 worldScale_ = Vec3::One();
-    mutable std::uint64_t version_ = 1;
+    // Version() is this transform's own moves plus its parent's version; a
+    // transform that is not dirty keeps the sum, as no ancestor has moved
+    // since it was taken.
+    std::uint64_t ownVersion_ = 1;
+    mutable std::uint64_t cachedVersion_ = 0;
 };
 
 }  // namespace Engine

@@ -68,16 +68,39 @@ void World::RemoveSystem(WorldSystem& system) { std::erase(systems_, &system); }
 
 std::size_t World::BehaviourCount() const { return liveBehaviours_; }
 
-void World::OnComponentAttached(Component& component) {
+void World::OnComponentAttached(Component& component, BehaviourHooks::Set hooks) {
     auto* behaviour = ComponentCast<Behaviour>(&component);
     if (behaviour == nullptr) return;
-    RegisterBehaviour(*behaviour);
+    RegisterBehaviour(*behaviour, hooks);
     if (!IsInstantiating() && component.GetGameObject().ActiveInHierarchy()) ActivateBehaviour(*behaviour);
 }
 
-void World::RegisterBehaviour(Behaviour& behaviour) {
-    behaviours_.push_back(&behaviour);
+void World::RegisterBehaviour(Behaviour& behaviour, BehaviourHooks::Set hooks) {
+    behaviour.worldEntry_ = behaviours_.size();
+    behaviours_.push_back({&behaviour, static_cast<BehaviourHooks::Set>(hooks | kPendingStart)});
     ++liveBehaviours_;
+}
+
+// The entry stays, empty, until the end of the frame: a walk in progress
+// keeps its indices.
+void World::UnregisterBehaviour(Behaviour& behaviour) {
+    const std::size_t at = behaviour.worldEntry_;
+    if (at >= behaviours_.size() || behaviours_[at].behaviour != &behaviour)
+        return;
+    behaviours_[at].behaviour = nullptr;
+    --liveBehaviours_;
+}
+
+void World::CompactBehaviours() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        const BehaviourEntry entry = behaviours_[i];
+        if (entry.behaviour == nullptr)
+            continue;
+        entry.behaviour->worldEntry_ = kept;
+        behaviours_[kept++] = entry;
+    }
+    behaviours_.resize(kept);
 }
 
 void World::ActivateBehaviour(Behaviour& b) {
@@ -151,22 +174,34 @@ void World::EndInstantiate(const std::vector<GameObject*>& roots) {
     }
 }
 
+// Behaviours registered by `fn` wait for the next walk; the list may grow
+// (and move) under the walk, so it goes by index.
 template <class Fn>
-void World::ForEachLiveBehaviour(Fn&& fn) {
+void World::ForEachLiveBehaviour(BehaviourHooks::Set hook, Fn&& fn) {
     const std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
+        if ((behaviours_[i].calls & hook) == 0)
+            continue;
+        Behaviour* b = behaviours_[i].behaviour;
         if (b == nullptr || !b->live_ || b->IsDestroying()) continue;
         fn(*b);
     }
 }
 
 void World::RunPendingStarts() {
-    ForEachLiveBehaviour([](Behaviour& b) {
-        if (b.started_) return;
-        b.started_ = true;
-        b.OnStart();
-    });
+    const std::size_t count = behaviours_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if ((behaviours_[i].calls & kPendingStart) == 0)
+            continue;
+        Behaviour* b = behaviours_[i].behaviour;
+        if (b == nullptr || !b->live_ || b->IsDestroying())
+            continue;
+        behaviours_[i].calls &= static_cast<BehaviourHooks::Set>(~kPendingStart);
+        if (b->started_)
+            continue;
+        b->started_ = true;
+        b->OnStart();
+    }
 }
 
 void World::RunPhysicsSteps() {
@@ -179,8 +214,9 @@ void World::RunPhysicsSteps() {
         ++time_.physicsStepCount;
         time_.inPhysicsStep = true;
         RunPendingStarts();
-        ForEachLiveBehaviour([](Behaviour& b) {
-            if (b.started_) b.OnPhysicsStep();
+        ForEachLiveBehaviour(BehaviourHooks::kPhysicsStep, [](Behaviour& b) {
+            if (b.started_)
+                b.OnPhysicsStep();
         });
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(step);
         time_.inPhysicsStep = false;
@@ -198,13 +234,15 @@ void World::RunFrame(float deltaSeconds, float realSeconds) {
     RunPhysicsSteps();
 
     RunPendingStarts();
-    ForEachLiveBehaviour([](Behaviour& b) {
-        if (b.started_) b.OnFrameUpdate();
+    ForEachLiveBehaviour(BehaviourHooks::kFrameUpdate, [](Behaviour& b) {
+        if (b.started_)
+            b.OnFrameUpdate();
     });
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FrameUpdate(time_.deltaTime);
     sequences_->ResumeUpdatePhase();
-    ForEachLiveBehaviour([](Behaviour& b) {
-        if (b.started_) b.OnAfterFrame();
+    ForEachLiveBehaviour(BehaviourHooks::kAfterFrame, [](Behaviour& b) {
+        if (b.started_)
+            b.OnAfterFrame();
     });
 
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
@@ -262,11 +300,7 @@ void World::TearDownTree(GameObject& object) {
             b->OnDestroy();
         }
         sequences_->StopAllOwnedBy(b->Id());
-        auto it = std::find(behaviours_.begin(), behaviours_.end(), b);
-        if (it != behaviours_.end()) {
-            *it = nullptr;
-            --liveBehaviours_;
-        }
+        UnregisterBehaviour(*b);
     }
 }
 
@@ -314,16 +348,13 @@ void World::SweepDestroyed() {
                     b->OnDestroy();
                 }
                 sequences_->StopAllOwnedBy(b->Id());
-                auto it = std::find(behaviours_.begin(), behaviours_.end(), b);
-                if (it != behaviours_.end()) {
-                    *it = nullptr;
-                    --liveBehaviours_;
-                }
+                UnregisterBehaviour(*b);
             }
             std::erase_if(owner.components_, [&](const auto& c) { return c.get() == component; });
         }
     }
-    std::erase(behaviours_, nullptr);
+    if (behaviours_.size() != liveBehaviours_)
+        CompactBehaviours();
 }
 
 }  // namespace Engine

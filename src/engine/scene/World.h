@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/scene/BehaviourHooks.h"
 #include "engine/scene/ComponentIndex.h"
 #include "engine/sequence/SequenceScheduler.h"
 
@@ -100,8 +101,10 @@ public:
 private:
     friend class GameObject;
     friend class Behaviour;
-    void RegisterBehaviour(Behaviour& behaviour);
-    void OnComponentAttached(Component& component);
+    void RegisterBehaviour(Behaviour& behaviour, BehaviourHooks::Set hooks);
+    void UnregisterBehaviour(Behaviour& behaviour);
+    void CompactBehaviours();
+    void OnComponentAttached(Component& component, BehaviourHooks::Set hooks);
     void ActivateTree(GameObject& object);
     void DeactivateTree(GameObject& object);
     void ActivateBehaviour(Behaviour& behaviour);
@@ -109,7 +112,7 @@ private:
     void RunPendingStarts();
     void RunPhysicsSteps();
     template <class Fn>
-    void ForEachLiveBehaviour(Fn&& fn);
+    void ForEachLiveBehaviour(BehaviourHooks::Set hook, Fn&& fn);
     void SweepDestroyed();
     void TearDownTree(GameObject& object);
     void ReleaseObject(GameObject& object);
@@ -122,7 +125,18 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::vector<WorldSystem*> systems_;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> ownedSystems_;
-    std::vector<Behaviour*> behaviours_;
+    // A behaviour and what the world still has to call on it: the hooks its
+    // type overrides, and its start until it has run. The walks read these
+    // flags here, in one array, and visit a behaviour only when it has
+    // something to run. Registration order; a destroyed behaviour's entry
+    // is none until the end of the frame.
+    struct BehaviourEntry {
+        Behaviour* behaviour = nullptr;
+        BehaviourHooks::Set calls = 0;
+    };
+    static constexpr BehaviourHooks::Set kPendingStart = 1u << 7;
+    static_assert((BehaviourHooks::kAll & kPendingStart) == 0);
+    std::vector<BehaviourEntry> behaviours_;
     std::vector<ObjectId> pendingDestroy_;
     std::vector<std::function<void()>> endOfFrameActions_;
     float physicsAccumulator_ = 0;

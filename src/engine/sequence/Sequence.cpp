@@ -155,15 +155,19 @@ void SequenceScheduler::ResumeEndOfFramePhase() {
     for (const auto& task : tasks_) {
         if (!task->done && task->wait == SequenceWait::EndOfFrame) waiting.push_back(task->id);
     }
+    // Tasks stay in the order of their ids (new ones are appended, sweeps
+    // keep the order), so each waiting one is found by a binary search: a
+    // thousand fades waiting for the end of the frame cost no more than a
+    // thousand steps.
     for (const std::uint64_t id : waiting) {
-        for (std::size_t i = 0; i < tasks_.size(); ++i) {
-            SequenceTask& task = *tasks_[i];
-            if (task.id != id) continue;
-            if (!task.done && task.wait == SequenceWait::EndOfFrame) {
-                Resume(task);
-            }
-            break;
-        }
+        const auto at = std::lower_bound(
+            tasks_.begin(), tasks_.end(), id,
+            [](const auto& task, std::uint64_t wanted) { return task->id < wanted; });
+        if (at == tasks_.end() || (*at)->id != id)
+            continue;
+        SequenceTask& task = **at;
+        if (!task.done && task.wait == SequenceWait::EndOfFrame)
+            Resume(task);
     }
     Sweep();
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Engine {
 
@@ -259,8 +260,11 @@ void TweenManager::Sweep() {
     // Only the slots killed since the last sweep are visited: an NPC that
     // replaces its tween every step must not pay for every other tween.
     while (!killedSlots_.empty()) {
-        std::vector<std::uint32_t> killed;
-        killed.swap(killedSlots_);
+        // The list being swept is a local (a callback below may sweep in
+        // turn); it hands its storage back, so that a tween replaced every
+        // step costs no allocation here.
+        std::vector<std::uint32_t> killed = std::exchange(killedSlots_, std::move(spareSlots_));
+        killedSlots_.clear();
         for (const std::uint32_t index : killed) {
             Slot& slot = slots_[index];
             if (!slot.node || !slot.node->killed)
@@ -274,6 +278,8 @@ void TweenManager::Sweep() {
             ++staleTopLevel_;
             gone.reset();
         }
+        killed.clear();
+        spareSlots_ = std::move(killed);
     }
     // The ids of freed tweens no longer resolve; they leave the list in one
     // pass once they make up half of it, so the list stays linear in size.

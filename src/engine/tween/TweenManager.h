@@ -77,6 +77,7 @@ private:
     int busy_ = 0;
     bool draining_ = false;
     std::vector<std::uint32_t> killedSlots_;  // marked since the last sweep
+    std::vector<std::uint32_t> spareSlots_;   // storage for the next sweep's list
     std::size_t staleTopLevel_ = 0;           // freed ids still in topLevel_
 };
 

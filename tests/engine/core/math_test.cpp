@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/Math.h"
 #include "engine/scene/GameObject.h"
 #include "support/TestWorld.h"
@@ -64,6 +67,70 @@ TEST_F(TransformTest, WorldPoseComposesThroughParents) {
     ExpectNear(child.GetTransform().Position(), {13, 0, 0});  // keeps its world pose
     child.GetTransform().LookAt(Vec3{13, 0, 10});
     ExpectNear(child.GetTransform().Forward(), {0, 0, 1});
+}
+
+// Moves of an ancestor reach the cached pose of a descendant whatever was
+// read in between: nothing, only a middle transform, or all of them.
+TEST_F(TransformTest, DescendantsFollowEveryMoveOfAnAncestor) {
+    Engine::Transform& top = Engine::GameObject::Create("Top").GetTransform();
+    Engine::Transform& middle = Engine::GameObject::Create("Middle", &top).GetTransform();
+    Engine::Transform& leaf = Engine::GameObject::Create("Leaf", &middle).GetTransform();
+    leaf.SetLocalPosition({0, 0, 1});
+    ExpectNear(leaf.Position(), {0, 0, 1});
+
+    top.SetPosition({1, 0, 0});
+    top.SetPosition({2, 0, 0});  // a second move while the leaf is stale
+    ExpectNear(leaf.Position(), {2, 0, 1});
+
+    top.SetPosition({3, 0, 0});
+    ExpectNear(middle.Position(), {3, 0, 0});  // the middle is read, the leaf not
+    top.SetEulerAngles({0, 90, 0});
+    middle.SetLocalPosition({0, 1, 0});
+    ExpectNear(leaf.Position(), {4, 1, 0});
+
+    // A subtree whose caches are clean moves below a parent that is stale.
+    Engine::Transform& other = Engine::GameObject::Create("Other").GetTransform();
+    other.SetPosition({0, 0, 10});
+    middle.SetParent(&other, false);
+    ExpectNear(leaf.Position(), {0, 1, 11});
+    other.SetPosition({0, 0, 20});
+    ExpectNear(leaf.Position(), {0, 1, 21});
+}
+
+// The version is what the physics world compares to see whether a collider
+// moved: it has to change with each move of the transform or an ancestor,
+// read or not, and never come back to a value it had, also when it goes
+// below a parent that has moved less than the old one (however much less).
+TEST_F(TransformTest, VersionChangesWithEveryMoveAndNeverReturns) {
+    for (int calmMoves = 0; calmMoves < 8; ++calmMoves) {
+        Engine::Transform& busy = Engine::GameObject::Create("Busy").GetTransform();
+        Engine::Transform& calm = Engine::GameObject::Create("Calm").GetTransform();
+        Engine::Transform& child = Engine::GameObject::Create("Child", &busy).GetTransform();
+        for (int i = 0; i < 5; ++i)
+            busy.SetPosition({static_cast<float>(i), 0, 0});
+        for (int i = 0; i < calmMoves; ++i)
+            calm.SetPosition({0, static_cast<float>(i), 0});
+        std::vector<std::uint64_t> seen{child.Version()};
+        const auto expectNew = [&](const char* what) {
+            const std::uint64_t now = child.Version();
+            for (const std::uint64_t old : seen)
+                EXPECT_NE(now, old) << what << ", new parent moved " << calmMoves << " times";
+            seen.push_back(now);
+        };
+
+        busy.SetPosition({9, 0, 0});
+        expectNew("a parent's move");
+        busy.SetPosition({8, 0, 0});
+        expectNew("a second move with nothing read in between");
+        (void)child.Position();
+        EXPECT_EQ(child.Version(), seen.back()) << "reading changes nothing";
+        child.SetLocalPosition({0, 1, 0});
+        expectNew("its own move");
+        child.SetParent(&calm);
+        expectNew("a new parent");
+        calm.SetPosition({0, 0, 1});
+        expectNew("the new parent's move");
+    }
 }
 
 }  // namespace

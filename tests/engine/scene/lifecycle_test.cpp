@@ -108,6 +108,55 @@ TEST_F(LifecycleTest, BehaviourAddedDuringUpdateStartsNextFrame) {
     EXPECT_EQ(journal->front(), "late:start");
 }
 
+// The world calls a step hook only on types that override it; an override
+// it cannot see from outside (private, or made in a class between) still
+// counts, and a type added without its static type is called in every hook.
+struct KeepsTally : Engine::Behaviour {
+    int calls = 0;
+};
+struct AfterFrameOnly : KeepsTally {
+    void OnAfterFrame() override { ++calls; }
+};
+class PrivateUpdate : public KeepsTally {
+    void OnFrameUpdate() override { ++calls; }
+};
+struct StepsPhysics : KeepsTally {
+    void OnPhysicsStep() override { ++calls; }
+};
+struct InheritsPhysics : StepsPhysics {};
+
+TEST_F(LifecycleTest, EveryOverriddenStepHookRuns) {
+    GameObject& o = GameObject::Create("Hooks");
+    std::vector<KeepsTally*> tallies{&o.AddComponent<AfterFrameOnly>(),
+                                     &o.AddComponent<PrivateUpdate>(),
+                                     &o.AddComponent<InheritsPhysics>()};
+    tallies.push_back(
+        static_cast<KeepsTally*>(&o.AddComponentOwned(std::make_unique<PrivateUpdate>())));
+    world().RunFrame(0.02f);
+    world().RunFrame(0.02f);
+    for (std::size_t i = 0; i < tallies.size(); ++i)
+        EXPECT_EQ(tallies[i]->calls, 2) << "behaviour " << i;
+}
+
+// Destroyed behaviours leave the world's list at the end of the frame and
+// the others move up; a later destroy must take the right one out.
+TEST_F(LifecycleTest, DestroysKeepTheOtherBehavioursRunning) {
+    Journal journal = std::make_shared<std::vector<std::string>>();
+    std::vector<Recorder*> recorders;
+    for (const char* label : {"a", "b", "c", "d", "e"})
+        recorders.push_back(&AddRecorder(GameObject::Create(label), journal, label));
+    world().RunFrame(0.02f);
+    world().Destroy(*recorders[0]);
+    world().Destroy(recorders[2]->GetGameObject());
+    world().RunFrame(0.02f);
+    world().Destroy(*recorders[3]);
+    world().RunFrame(0.02f);
+    journal->clear();
+    world().RunFrame(0.02f);
+    EXPECT_EQ(*journal, (std::vector<std::string>{"b:physics", "e:physics", "b:update", "e:update",
+                                                  "b:after", "e:after"}));
+}
+
 TEST_F(LifecycleTest, FindsByPathNameTagAndType) {
     GameObject& root = GameObject::Create("Obstacle");
     GameObject& group = GameObject::Create("Gearwheel", &root.GetTransform());
