@@ -44,9 +44,12 @@ def bench_rows(path):
         ms = b["real_time"] * TO_MS[b.get("time_unit", "ns")]
         times[name] = ms
         figure, unit = (round(ms, 3), "ms") if ms >= 0.1 else (round(ms * 1000, 2), "us")
-        note = ", ".join(f"{key} {format_counter(b[key])}" for key in
-                         ("items_per_second", "tweens/follower", "contacts/step", "objects")
-                         if key in b)
+        counters = [f"{key} {format_counter(b[key])}" for key in
+                    ("items_per_second", "tweens/follower", "contacts/step", "objects")
+                    if key in b]
+        if "bytes_per_second" in b:
+            counters.append(f"{b['bytes_per_second'] / 1e6:.0f} MB/s")
+        note = ", ".join(counters)
         rows.append({"name": name, "figure": figure, "unit": unit, "goal": goal_text(name, ms),
                      "note": note})
     return rows, times
