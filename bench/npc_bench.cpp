@@ -6,11 +6,11 @@
 // followers' machines and their tweens alone. Goals: under 1 ms for 1,000 followers, under
 // 10 ms for 10,000.
 //
-// Followers crowd into one spot behind the player, so the broadphase meets
-// every pair of them: the whole step grows with the square of the crowd, and
-// 10,000 crowded followers take seconds a step, too long to measure here. The
-// NPCs sit on a layer that ignores itself (an NPC acts on no contact of its
-// own); the AllPairs variant keeps the default matrix to show what that costs.
+// Followers crowd into one spot behind the player. The NPCs sit on a layer
+// that ignores itself (an NPC acts on no contact of its own), and the
+// broadphase keeps a tree per layer, so the crowd makes no pairs among
+// itself; the AllPairs variant keeps the default matrix, where every pair of
+// the crowd is met and the step grows with its square.
 //
 //   zidi_bench --benchmark_filter=NpcStep
 
