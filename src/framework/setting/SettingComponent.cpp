@@ -215,12 +215,13 @@ bool SettingComponent::KeepUnreadableFileAside(std::string problem) {
 
 bool SettingComponent::Save() {
     if (filePath_.empty()) {
-        Log::Error("Can not save settings: the settings file path is not set.");
+        ReportSaveFailure("Can not save settings: the settings file path is not set.");
         return false;
     }
     if (unreadableProblem_ && !KeepUnreadableFileAside(*unreadableProblem_)) {
-        Log::Error("Can not save settings to '{0}': the unreadable file there is not overwritten.",
-                   filePath_);
+        ReportSaveFailure(fmt::format(
+            "Can not save settings to '{0}': the unreadable file there is not overwritten.",
+            filePath_));
         return false;
     }
     const fs::path path = filePath_;
@@ -234,24 +235,41 @@ bool SettingComponent::Save() {
     if (!WriteNewFileDurably(
             temporary, impl_->values.dump(2, ' ', false, Json::error_handler_t::replace) + "\n",
             error)) {
-        Log::Error("Can not save settings to '{0}' with error message '{1}'.", filePath_, error);
+        ReportSaveFailure(fmt::format("Can not save settings to '{0}' with error message '{1}'.",
+                                      filePath_, error));
         RemoveUnfinishedFile(temporary);
         return false;
     }
     fs::rename(temporary, path, ec);
     if (ec) {
-        Log::Error("Can not save settings to '{0}' with error message '{1}'.", filePath_,
-                   ec.message());
+        ReportSaveFailure(fmt::format("Can not save settings to '{0}' with error message '{1}'.",
+                                      filePath_, ec.message()));
         RemoveUnfinishedFile(temporary);
         return false;
     }
     dirty_ = false;
+    if (!lastSaveFailure_.empty()) {
+        Log::Info("Settings saved to '{0}' again.", filePath_);
+        lastSaveFailure_.clear();
+    }
     if (!SyncFolder(path.parent_path(), error))
         Log::Warning(
             "Saved settings to '{0}', but its folder could not be flushed ({1}); a power loss may "
             "bring back the previous file.",
             filePath_, error);
     return true;
+}
+
+// A folder that refuses one save refuses the next ones the same way (the
+// launch saves several settings in a row): the error is logged once, its
+// repeats at debug level, until a save goes through.
+void SettingComponent::ReportSaveFailure(std::string message) {
+    if (message == lastSaveFailure_) {
+        Log::Debug("{0} (again)", message);
+        return;
+    }
+    Log::Error("{0}", message);
+    lastSaveFailure_ = std::move(message);
 }
 
 bool SettingComponent::HasSetting(std::string_view key) const {

@@ -59,6 +59,7 @@ public:
 
 private:
     bool KeepUnreadableFileAside(std::string problem);
+    void ReportSaveFailure(std::string message);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -68,6 +69,9 @@ private:
     // Why the file at FilePath() could not be read, while it could not be
     // kept aside either.
     std::optional<std::string> unreadableProblem_;
+    // The error of the latest save when it failed; empty after a save that
+    // went through.
+    std::string lastSaveFailure_;
 };
 
 }  // namespace Framework

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -134,6 +135,31 @@ TEST_F(SettingTest, AFailedSaveLeavesTheOldFileAlone) {
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Can not save settings"));
     EXPECT_EQ(::Test::ReadFile(path), R"({"kept": true})");
     EXPECT_TRUE(store.HasUnsavedChanges());
+}
+
+// The launch saves several settings in a row: a folder that refuses them is
+// reported once, not once a save, and again after a save went through.
+TEST_F(SettingTest, ARepeatedSaveFailureIsLoggedOnceUntilASaveGoesThrough) {
+    SettingComponent& store = NewStore();
+    fs::create_directory(path + ".tmp");
+    const auto errors = [&] {
+        return std::count_if(log.Lines().begin(), log.Lines().end(), [](const auto& line) {
+            return line.level == Engine::LogLevel::Error &&
+                   line.text.find("Can not save settings") != std::string::npos;
+        });
+    };
+    store.SetBool("first", true);
+    EXPECT_FALSE(store.Save());
+    store.SetBool("second", true);
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(errors(), 1);
+
+    fs::remove(path + ".tmp");
+    EXPECT_TRUE(store.Save());
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "Settings saved to '" + path + "' again."));
+    fs::create_directory(path + ".tmp");
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(errors(), 2);
 }
 
 TEST_F(SettingTest, UnsavedChangesAreSavedWhenTheStoreGoes) {
