@@ -15,23 +15,6 @@
 #include <cstdint>
 #include <string>
 
-namespace {
-
-// Framework::Text::Format pads "{0:2000000000}" to gigabytes. Until it refuses
-// widths and precisions beyond four digits, strings that may ask for one are
-// not formatted here; remove this once it does.
-bool HasLongNumber(std::string_view text) {
-    std::size_t run = 0;
-    for (const char c : text) {
-        run = c >= '0' && c <= '9' ? run + 1 : 0;
-        if (run > 4)
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     Fuzz::QuietLogs();
     Fuzz::Service<Framework::LocalizationComponent>("Localization");
@@ -54,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         for (const pugi::xpath_node& node : document.select_nodes("//String[@Key]")) {
             const std::string key = node.node().attribute("Key").value();
-            if (localization.HasRawString(key) && !HasLongNumber(localization.GetRawString(key)))
+            if (localization.HasRawString(key))
                 localization.GetString(key, 7, "x", 2.5f);
         }
     }

@@ -101,6 +101,29 @@ TEST_F(LocalizationTest, RawStringsAreUniqueAndFormattedAtLookup) {
     EXPECT_EQ(localization->DictionaryCount(), 1u);
 }
 
+// A dictionary string asking for a width of two billion characters would
+// have padded its text to gigabytes; widths and precisions of up to four
+// digits still format, and "{{" is no field.
+TEST_F(LocalizationTest, AnOversizedWidthIsRefusedAndTheTextComesBackAsItIs) {
+    struct Case {
+        const char* raw;
+        const char* formatted;
+    };
+    const Case cases[] = {
+        {"[{0:2000000000}]", "[{0:2000000000}]"},
+        {"{0:.99999f}", "{0:.99999f}"},
+        {"[{0:>6}]", "[     7]"},
+        {"{0:.2f} of {{12345678}}", "7.00 of {12345678}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        ASSERT_TRUE(localization->AddRawString("wide", c.raw));
+        EXPECT_EQ(localization->GetString("wide", 7.0), c.formatted);
+        localization->RemoveRawString("wide");
+    }
+    EXPECT_EQ(log.Count("has more than 4 digits"), 2u);
+}
+
 TEST_F(LocalizationTest, ReadGoesThroughTheParserHookAndReportsOnTheEventBus) {
     ::Test::WriteFile(content.Path() / "Assets/D.xml", "k=v");
     localization->SetDictionaryParser(
