@@ -2,12 +2,7 @@
 // ".bytes" table asset. Whatever reads is written and read again: the second
 // reading must give back the same bytes.
 
-#include "FuzzSupport.h"
-
-#include "framework/data_table/BinaryReader.h"
-#include "framework/data_table/DataTable.h"
-#include "framework/data_table/DataTableReader.h"
-#include "zidi/data/DataRowTypes.h"
+#include "TableRoundTrip.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,15 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         // The input may spell a value in more than one way (a long 7-bit int,
         // a bool byte of 2); what the game writes has one spelling.
-        Framework::BinaryWriter bytes;
-        rowType.writeRows(*table, bytes);
-        const auto copy = rowType.createDetached();
-        if (!Framework::DataTableReader::ParseBytes(*copy, Framework::AsBytes(bytes.Bytes()), {}))
-            Fuzz::Fail("a byte table written from rows that read does not read");
-        Framework::BinaryWriter again;
-        rowType.writeRows(*copy, again);
-        if (copy->Count() != table->Count() || again.Bytes() != bytes.Bytes())
-            Fuzz::Fail("a byte table changes when it is written and read again");
+        Fuzz::RequireStableByteForm(rowType, *table);
     }
     return 0;
 }

@@ -2,12 +2,7 @@
 // ".txt" table asset. A table that reads must come back unchanged from its
 // byte form, which the pack tool writes from it.
 
-#include "FuzzSupport.h"
-
-#include "framework/data_table/BinaryReader.h"
-#include "framework/data_table/DataTable.h"
-#include "framework/data_table/DataTableReader.h"
-#include "zidi/data/DataRowTypes.h"
+#include "TableRoundTrip.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,15 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto table = rowType.createDetached();
         if (!Framework::DataTableReader::ParseText(*table, text, {}))
             continue;
-        Framework::BinaryWriter bytes;
-        rowType.writeRows(*table, bytes);
-        const auto copy = rowType.createDetached();
-        if (!Framework::DataTableReader::ParseBytes(*copy, Framework::AsBytes(bytes.Bytes()), {}))
-            Fuzz::Fail("the byte form of a text table does not read");
-        Framework::BinaryWriter again;
-        rowType.writeRows(*copy, again);
-        if (copy->Count() != table->Count() || again.Bytes() != bytes.Bytes())
-            Fuzz::Fail("a text table changes on its way through the byte form");
+        Fuzz::RequireStableByteForm(rowType, *table);
     }
     return 0;
 }
