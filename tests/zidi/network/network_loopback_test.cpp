@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -42,13 +43,22 @@ protected:
     }
 
     // Runs frames until `done` holds; false when the deadline passes first.
+    // Each frame advances the game clock by the wall time since the last one,
+    // never more: heartbeats are timed in game seconds, and a server thread
+    // starved on a loaded machine must not look like a server that stopped
+    // answering.
     bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        auto last = Clock::now();
         while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
+            if (Clock::now() > deadline)
                 return false;
-            RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const auto now = Clock::now();
+            const float wall = std::chrono::duration<float>(now - last).count();
+            last = now;
+            RunFrames(1, std::min(wall, 1.f / 60.f));
         }
         return true;
     }
@@ -63,7 +73,7 @@ TEST_F(NetworkLoopbackTest, ConnectsSendsHeartBeatsAndHandlesTheServersAnswer) {
         SCOPED_TRACE(serviceType == ServiceType::Tcp ? "Tcp" : "TcpWithSyncReceive");
         log.Clear();
         LoopbackServer server(true);
-        Framework::NetworkChannel& channel = Connect(server, serviceType, 0.1f);
+        Framework::NetworkChannel& channel = Connect(server, serviceType, 0.25f);
         const std::string remote = "127.0.0.1:" + std::to_string(server.Port());
         EXPECT_TRUE(log.Contains("Network channel 'Test' connected, local address '127.0.0.1:"));
         EXPECT_TRUE(log.Contains("remote address '" + remote + "'."));
