@@ -24,7 +24,7 @@ btBroadphaseProxy* ProxyOf(const btDbvtNode* leaf) {
 
 // A moving box's leaf reaches this many of its latest moves ahead, so that a
 // shape moving steadily renews its leaf only every few steps.
-constexpr btScalar kStepsAhead = 2;
+constexpr btScalar kStepsAhead = 12;
 
 bool IsStaticGroup(int group) {
     return (group & btBroadphaseProxy::StaticFilter) != 0;

@@ -21,8 +21,6 @@ namespace Engine {
 // looking over thousands of colliders that did not move stays cheap.
 struct PhysicsBody {
     Collider* collider = nullptr;
-    const GameObject* gameObject = nullptr;  // known from the first sync on
-    const Transform* transform = nullptr;
     std::uint64_t transformVersion = 0;
     std::uint64_t rigidbodyEpoch = 0;
     std::uint32_t shapeVersion = 0;
@@ -263,8 +261,12 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
         const GameObject& object = collider.GetGameObject();
         const Transform& transform = object.GetTransform();
         const bool moved = transform.Version() != body.transformVersion;
-        if (!body.inWorld || moved || body.rigidbodyEpoch != rigidbodyEpoch) {
-            body.rigidbodyEpoch = rigidbodyEpoch;
+        // The rigid body found up the hierarchy changes only when rigid
+        // bodies come or go or an object takes a new parent; both counters
+        // only grow, so their sum changes whenever either does.
+        const std::uint64_t epoch = rigidbodyEpoch + Transform::HierarchyEpoch();
+        if (!body.inWorld || body.rigidbodyEpoch != epoch) {
+            body.rigidbodyEpoch = epoch;
             const Rigidbody* rigidbody = collider.AttachedRigidbody();
             // Static or moving, and which body it belongs to, are fixed while
             // it is in the collision world.
@@ -559,7 +561,8 @@ std::size_t PhysicsWorld::TouchingPairCount() const {
 }
 
 std::size_t PhysicsWorld::BroadphasePairCount() const {
-    return static_cast<std::size_t>(impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
+    return static_cast<std::size_t>(
+        impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
 }
 
 void PhysicsWorld::Register(Collider& collider) {

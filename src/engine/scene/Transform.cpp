@@ -1,11 +1,19 @@
 #include "engine/scene/Transform.h"
 
-#include <algorithm>
-
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 
+#include <algorithm>
+
 namespace Engine {
+
+namespace {
+std::uint64_t hierarchyEpoch = 1;
+}  // namespace
+
+std::uint64_t Transform::HierarchyEpoch() {
+    return hierarchyEpoch;
+}
 
 Transform* Transform::GetChild(std::size_t index) const {
     return index < children_.size() ? children_[index] : nullptr;
@@ -14,22 +22,26 @@ Transform* Transform::GetChild(std::size_t index) const {
 std::size_t Transform::SiblingIndex() const {
     if (parent_ == nullptr) {
         Scene* scene = GetGameObject().GetScene();
-        if (scene == nullptr) return 0;
+        if (scene == nullptr)
+            return 0;
         const auto roots = scene->RootObjects();
         const auto it = std::find(roots.begin(), roots.end(), &GetGameObject());
         return static_cast<std::size_t>(it - roots.begin());
     }
     const auto& siblings = parent_->children_;
-    return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+    return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), this) -
+                                    siblings.begin());
 }
 
 void Transform::SetSiblingIndex(std::size_t index) {
-    if (parent_ == nullptr) return;
+    if (parent_ == nullptr)
+        return;
     auto& siblings = parent_->children_;
     auto& owned = parent_->GetGameObject().ownedChildren_;
     const std::size_t from = SiblingIndex();
     index = std::min(index, siblings.size() - 1);
-    if (from == index) return;
+    if (from == index)
+        return;
     auto ownedPtr = std::move(owned[from]);
     owned.erase(owned.begin() + static_cast<std::ptrdiff_t>(from));
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
@@ -39,20 +51,24 @@ void Transform::SetSiblingIndex(std::size_t index) {
 
 Transform& Transform::Root() {
     Transform* t = this;
-    while (t->parent_ != nullptr) t = t->parent_;
+    while (t->parent_ != nullptr)
+        t = t->parent_;
     return *t;
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t != nullptr; t = t->parent_) {
-        if (t == &ancestor) return true;
+        if (t == &ancestor)
+            return true;
     }
     return false;
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorldPose) {
-    if (parent == parent_) return;
-    if (parent != nullptr && parent->IsChildOf(*this)) return;  // would make a cycle
+    if (parent == parent_)
+        return;
+    if (parent != nullptr && parent->IsChildOf(*this))
+        return;  // would make a cycle
     const Vec3 worldPosition = Position();
     const Quat worldRotation = Rotation();
     GameObject& self = GetGameObject();
@@ -73,12 +89,14 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     } else if (self.GetScene() != nullptr) {
         owned = self.GetScene()->TakeRoot(self);
     }
-    if (!owned) return;
+    if (!owned)
+        return;
 
     // The version must not fall with a new line of ancestors: it takes the
     // old line's along.
     ownVersion_ += parent_ != nullptr ? parent_->Version() : 0;
     parent_ = parent;
+    ++hierarchyEpoch;
     if (parent != nullptr) {
         parent->children_.push_back(this);
         parent->GetGameObject().ownedChildren_.push_back(std::move(owned));
@@ -88,7 +106,8 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
             Transform* t = stack.back();
             stack.pop_back();
             t->GetGameObject().scene_ = scene;
-            for (Transform* c : t->children_) stack.push_back(c);
+            for (Transform* c : t->children_)
+                stack.push_back(c);
         }
     } else if (self.GetScene() != nullptr) {
         self.GetScene()->AddRoot(std::move(owned));
@@ -97,9 +116,10 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     if (keepWorldPose) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
-    } else {
-        MarkDirty();
     }
+    // The world pose now hangs on new ancestors, whatever the local values:
+    // the caches below must learn of their moves from now on.
+    MarkDirty();
     self.RefreshActiveInHierarchy();
 }
 
@@ -115,18 +135,22 @@ Transform* Transform::Find(std::string_view path) const {
                 break;
             }
         }
-        if (next == nullptr) return nullptr;
+        if (next == nullptr)
+            return nullptr;
         current = next;
-        if (slash == std::string_view::npos) break;
+        if (slash == std::string_view::npos)
+            break;
         path.remove_prefix(slash + 1);
     }
     return current == this ? nullptr : const_cast<Transform*>(current);
 }
 
 Transform* Transform::FindDescendant(std::string_view name) const {
-    if (Transform* direct = Find(name)) return direct;
+    if (Transform* direct = Find(name))
+        return direct;
     for (const Transform* child : children_) {
-        if (Transform* found = child->FindDescendant(name)) return found;
+        if (Transform* found = child->FindDescendant(name))
+            return found;
     }
     return nullptr;
 }
@@ -151,7 +175,8 @@ void Transform::InvalidateWorld() const {
 }
 
 void Transform::UpdateWorld() const {
-    if (!dirty_) return;
+    if (!dirty_)
+        return;
     if (parent_ == nullptr) {
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
@@ -159,7 +184,8 @@ void Transform::UpdateWorld() const {
         cachedVersion_ = ownVersion_;
     } else {
         parent_->UpdateWorld();
-        worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Scale(parent_->worldScale_, localPosition_);
+        worldPosition_ = parent_->worldPosition_ +
+                         parent_->worldRotation_ * Scale(parent_->worldScale_, localPosition_);
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = Scale(parent_->worldScale_, localScale_);
         cachedVersion_ = ownVersion_ + parent_->cachedVersion_;
@@ -174,15 +200,24 @@ std::uint64_t Transform::Version() const {
     return ownVersion_ + (parent_ != nullptr ? parent_->Version() : 0);
 }
 
+// Setting what a transform already holds is no move: its version and the
+// caches below it stay as they are.
 void Transform::SetLocalPosition(Vec3 p) {
+    if (p == localPosition_)
+        return;
     localPosition_ = p;
     MarkDirty();
 }
 void Transform::SetLocalRotation(Quat q) {
-    localRotation_ = q.Normalized();
+    const Quat normalized = q.Normalized();
+    if (normalized == localRotation_)
+        return;
+    localRotation_ = normalized;
     MarkDirty();
 }
 void Transform::SetLocalScale(Vec3 s) {
+    if (s == localScale_)
+        return;
     localScale_ = s;
     MarkDirty();
 }
@@ -214,13 +249,16 @@ void Transform::Translate(Vec3 delta, bool local) {
 
 void Transform::Rotate(Vec3 eulerDegrees, bool local) {
     const Quat r = Quat::FromEuler(eulerDegrees);
-    if (local) SetLocalRotation(localRotation_ * r);
-    else SetRotation(r * Rotation());
+    if (local)
+        SetLocalRotation(localRotation_ * r);
+    else
+        SetRotation(r * Rotation());
 }
 
 void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
     const Vec3 dir = worldTarget - Position();
-    if (dir.SqrMagnitude() < 1e-12f) return;
+    if (dir.SqrMagnitude() < 1e-12f)
+        return;
     SetRotation(Quat::LookRotation(dir, worldUp));
 }
 

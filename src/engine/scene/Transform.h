@@ -1,9 +1,9 @@
 #pragma once
-#include <string_view>
-#include <vector>
-
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+
+#include <string_view>
+#include <vector>
 
 namespace Engine {
 
@@ -56,7 +56,9 @@ public:
     void Translate(Vec3 delta, bool local = false);
     void Rotate(Vec3 eulerDegrees, bool local = true);
     void LookAt(Vec3 worldTarget, Vec3 worldUp = Vec3::Up());
-    void LookAt(const Transform& target, Vec3 worldUp = Vec3::Up()) { LookAt(target.Position(), worldUp); }
+    void LookAt(const Transform& target, Vec3 worldUp = Vec3::Up()) {
+        LookAt(target.Position(), worldUp);
+    }
 
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
@@ -64,6 +66,9 @@ public:
 
     // Bumped whenever this transform or one of its ancestors moves.
     std::uint64_t Version() const;
+    // Bumped whenever any transform takes a new parent: what a search up the
+    // hierarchy found before may have changed.
+    static std::uint64_t HierarchyEpoch();
 
 private:
     friend class GameObject;

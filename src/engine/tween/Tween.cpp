@@ -33,6 +33,16 @@ SequenceNode* ResolveSequence(TweenId id) {
 
 }  // namespace
 
+bool Tween::Reaim(const Vec3& worldPoint) const {
+    TweenManager* manager = TweenManager::Current();
+    TweenNode* node = manager != nullptr ? manager->Find(id_) : nullptr;
+    if (node == nullptr || !node->parent.IsNone() || manager->Advancing() ||
+        !node->TakeNewGoal(worldPoint))
+        return false;
+    node->Restart();
+    return true;
+}
+
 bool Tween::IsActive() const {
     return Resolve(id_) != nullptr;
 }

@@ -16,6 +16,7 @@
 namespace Engine {
 
 class Object;
+struct Vec3;
 
 // A small value id: a slot of the tween manager and the generation the slot
 // had when the tween took it. Zero means none.
@@ -75,6 +76,13 @@ public:
     void Complete() const;
     void Pause() const;
     void Play() const;
+    // Starts a look-at tween over towards a new point, as a new tween made
+    // now would: it takes its start rotation again at its next advance and
+    // plays its whole duration, keeping its settings and callbacks. Cheaper
+    // than killing it and making another when the goal changes every step.
+    // False, with nothing changed, for any other tween, an inactive one, one
+    // inside a sequence, and while the tweens are advancing.
+    bool Reaim(const Vec3& worldPoint) const;
 
     // Seconds of one loop, without the delay.
     float Duration() const;

@@ -51,6 +51,9 @@ public:
     void PhysicsStep(float fixedDelta) override;
     void FrameUpdate(float deltaSeconds) override;
 
+    // Inside an advance, or running the completions it put off.
+    bool Advancing() const { return busy_ > 0 || draining_; }
+
 private:
     void CompleteNow(TweenNode& node, bool kill);
     void MarkKilled(TweenNode& node);

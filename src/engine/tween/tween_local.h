@@ -34,6 +34,16 @@ public:
     bool TargetGone() const { return hasTarget && (target.IsNone() || target->IsDestroying()); }
     bool HasStarted() const { return position >= 0; }
     virtual bool IsSequence() const { return false; }
+    // Takes a new goal point; false for a tween that has none.
+    virtual bool TakeNewGoal(const Vec3& /*point*/) { return false; }
+    // Back to before its first advance: the delay, the start values and the
+    // whole timeline come again.
+    void Restart() {
+        elapsed = 0;
+        position = -1;
+        startedUp = false;
+        completed = false;
+    }
 
     // Plays the timeline from where it stands to `newPosition` (clamped to
     // it): renders the values, runs what is passed, completes at the end.
@@ -164,6 +174,10 @@ class LookAtNode final : public TweenNode {
 public:
     LookAtNode(Transform& transform, Vec3 point, Vec3 up)
         : transform_(&transform), point_(point), up_(up) {}
+    bool TakeNewGoal(const Vec3& point) override {
+        point_ = point;
+        return true;
+    }
 
 protected:
     void Startup() override;

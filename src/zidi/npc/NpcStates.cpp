@@ -92,6 +92,8 @@ void SceneNpcFollowState::OnEnter(SceneNpcComp& owner, Machine& fsm) {
     if (m_CachedOwner->IsPolice())
         m_FollowX = 0;
     m_SwoopDealy = ConfigFloat("Npc.SwoopDealy");
+    m_SwoopDis = ConfigFloat("Npc.SwoopDis");
+    m_FireDis = ConfigFloat("Npc.FireDis");
     if (PlayerRootEntity* player = m_CachedOwner->FindPlayer())
         player->AddFollowNum(1);
     RunStats::Get().NoteFollower();
@@ -139,17 +141,21 @@ void SceneNpcFollowState::FollowPlayer(Engine::Transform& npc, const PlayerRootE
 }
 
 void SceneNpcFollowState::LookTowards(Engine::Transform& npc, Engine::Vec3 goal) {
+    // Each step's look replaces the last one; aiming the running tween anew
+    // does that without making a tween a step for every follower.
+    if (m_LookTween.Reaim(goal))
+        return;
     m_LookTween.Kill();
     m_LookTween = Engine::Tweens::LookAt(npc, goal, kLookSeconds);
 }
 
 void SceneNpcFollowState::JudgeFire(const Engine::Transform& from, PlayerRootEntity& player) {
-    if (AIUtility::GetDistance(from, player.GetTransform()) <= ConfigFloat("Npc.FireDis"))
+    if (AIUtility::GetDistance(from, player.GetTransform()) <= m_FireDis)
         m_CachedOwner->StartAim();
 }
 
 void SceneNpcFollowState::JudgeSwoop(const Engine::Transform& from, PlayerRootEntity& player) {
-    if (!(AIUtility::GetDistance(from, player.GetTransform()) <= ConfigFloat("Npc.SwoopDis")))
+    if (!(AIUtility::GetDistance(from, player.GetTransform()) <= m_SwoopDis))
         return;
     if (!player.JudgeCanBeHit())
         return;

@@ -69,6 +69,10 @@ private:
     float m_MinDolloDis = 0;
     float m_FollowX = 0;
     float m_SwoopDealy = 0;
+    // Read once on entering, like the follow distance: the range checks run
+    // every step for every follower.
+    float m_SwoopDis = 0;
+    float m_FireDis = 0;
     // The look-at of the last step: each step's tween replaces it, so that the
     // tween list stays one entry per follower.
     Engine::Tween m_LookTween;

@@ -1,11 +1,13 @@
+#include "engine/core/Math.h"
+
+#include "support/TestWorld.h"
+
+#include "engine/scene/GameObject.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "engine/core/Math.h"
-#include "engine/scene/GameObject.h"
-#include "support/TestWorld.h"
 
 namespace {
 
@@ -34,7 +36,8 @@ TEST(MathTest, EulerRoundTripsInRollPitchYawOrder) {
     }
     // Roll applies first: a rolled then yawed right axis.
     const Quat q = Quat::FromEuler({0, 90, 90});
-    ExpectNear(q * Vec3::Right(), Quat::FromEuler({0, 90, 0}) * (Quat::FromEuler({0, 0, 90}) * Vec3::Right()));
+    ExpectNear(q * Vec3::Right(),
+               Quat::FromEuler({0, 90, 0}) * (Quat::FromEuler({0, 0, 90}) * Vec3::Right()));
 }
 
 TEST(MathTest, HtmlColors) {
@@ -95,6 +98,32 @@ TEST_F(TransformTest, DescendantsFollowEveryMoveOfAnAncestor) {
     ExpectNear(leaf.Position(), {0, 1, 11});
     other.SetPosition({0, 0, 20});
     ExpectNear(leaf.Position(), {0, 1, 21});
+}
+
+// Setting a value a transform already holds is no move; taking a new parent
+// always is, even one that leaves the local values as they were: the caches
+// below must follow the new parent's moves from then on.
+TEST_F(TransformTest, SettingWhatItHoldsIsNoMoveButANewParentAlwaysIs) {
+    Engine::Transform& t = Engine::GameObject::Create("T").GetTransform();
+    t.SetLocalPosition({1, 2, 3});
+    t.SetLocalEulerAngles({0, 30, 0});
+    t.SetLocalScale({2, 2, 2});
+    const std::uint64_t version = t.Version();
+    t.SetLocalPosition({1, 2, 3});
+    t.SetLocalEulerAngles({0, 30, 0});
+    t.SetLocalScale({2, 2, 2});
+    EXPECT_EQ(t.Version(), version);
+
+    Engine::Transform& oldParent = Engine::GameObject::Create("Old").GetTransform();
+    Engine::Transform& newParent = Engine::GameObject::Create("New").GetTransform();
+    Engine::Transform& leaf = Engine::GameObject::Create("Leaf", &oldParent).GetTransform();
+    leaf.SetLocalPosition({0, 0, 1});
+    ExpectNear(leaf.Position(), {0, 0, 1});  // the leaf's cache is clean
+    const std::uint64_t before = leaf.Version();
+    leaf.SetParent(&newParent);  // both parents at the origin: local values unchanged
+    EXPECT_NE(leaf.Version(), before);
+    newParent.SetPosition({5, 0, 0});
+    ExpectNear(leaf.Position(), {5, 0, 1});
 }
 
 // The version is what the physics world compares to see whether a collider

@@ -190,6 +190,17 @@ TEST_F(PhysicsTest, CollidersWithoutARigidBodyOrOnTheSameBodyNeverTouch) {
     pad.AddComponent<Rigidbody>();
     Step();
     EXPECT_EQ(Log(pad).entries, Entries{"trigger:Block"});
+
+    // So does a new parent with a rigid body, the collider's pose unchanged.
+    GameObject& sensor = StaticBox("Sensor", {0, 0, 10}, Vec3::One(), true);
+    StaticBox("Post", {0, 0, 10.5f});
+    GameObject& cart = Object("Cart", {0, 0, 0});
+    cart.AddComponent<Rigidbody>().SetIsKinematic(true);
+    Step();
+    EXPECT_TRUE(Log(sensor).entries.empty());
+    sensor.GetTransform().SetParent(&cart.GetTransform());
+    Step();
+    EXPECT_EQ(Log(sensor).entries, Entries{"trigger:Post"});
 }
 
 TEST_F(PhysicsTest, ContactsReachTheRigidBodysObjectFromAChildCollider) {

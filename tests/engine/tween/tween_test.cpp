@@ -152,6 +152,32 @@ TEST_F(TweenTest, LookAtTurnsTowardsThePointAndStaysPutWhenStandingOnIt) {
     EXPECT_NEAR(Yaw(onPoint), 30.f, 1e-3f);
 }
 
+TEST_F(TweenTest, AReaimedLookAtStartsOverFromWhereItStandsTowardsTheNewPoint) {
+    int completions = 0;
+    const Tween look =
+        Tweens::LookAt(transform, {10, 0, 0}, 1.f).SetEase(Ease::Linear).OnComplete([&] {
+            ++completions;
+        });
+    RunFrames(10, kDt);
+    ASSERT_NEAR(Yaw(transform), 45.f, 0.05f);
+    ASSERT_TRUE(look.Reaim({-10, 0, 0}));  // from 45 degrees round to -90
+    RunFrames(10, kDt);
+    EXPECT_NEAR(Yaw(transform), -22.5f, 0.05f) << "half-way on a whole new timeline";
+    EXPECT_EQ(completions, 0);
+    RunFrames(10, kDt);
+    ExpectNear(transform.Forward(), {-1, 0, 0});
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(Tweens::ActiveCount(), 0u);
+
+    // Only a look-at tween that is still running can be aimed anew.
+    EXPECT_FALSE(look.Reaim({0, 0, 10})) << "completed";
+    const Tween move = Tweens::MoveTo(transform, {1, 0, 0}, 1.f);
+    EXPECT_FALSE(move.Reaim({0, 0, 10}));
+    const Tween inner = Tweens::LookAt(transform, {0, 0, 10}, 1.f);
+    Tweens::NewSequence().Append(inner);
+    EXPECT_FALSE(inner.Reaim({0, 0, -10}));
+}
+
 TEST_F(TweenTest, LinearPathMovesAtAnEvenSpeedFromTheStartThroughEveryPoint) {
     transform.SetPosition({0, 0, 0});
     Engine::PathOptions options;
