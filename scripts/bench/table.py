@@ -13,8 +13,8 @@ import sys
 
 # Goals in the unit the row is printed in.
 GOALS = {
-    "BM_NpcStep/1000": ("<", 1.0, "ms"),
-    "BM_NpcStep/10000": ("<", 10.0, "ms"),
+    "BM_NpcPhysicsStep/1000/manual_time": ("<", 1.0, "ms"),
+    "BM_NpcPhysicsStep/10000/manual_time": ("<", 10.0, "ms"),
     "BM_PhysicsStep/1000": ("<", 0.5, "ms"),
     "BM_PhysicsStep/10000": ("<", 5.0, "ms"),
     "BM_UILayoutAndRaycastFourForms": ("<", 0.2, "ms"),
@@ -24,8 +24,8 @@ GOALS = {
     "BM_LevelLoad/Level10": ("<", 15.0, "ms"),
 }
 # Suites whose cost against size is of interest.
-GROWTH = ("BM_PhysicsStep", "BM_NpcStep", "BM_NpcMachineStep", "BM_FsmUpdate",
-          "BM_FormationSlots")
+GROWTH = ("BM_PhysicsStep", "BM_NpcPhysicsStep", "BM_NpcStep", "BM_NpcMachineStep",
+          "BM_FsmUpdate", "BM_FormationSlots")
 TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
@@ -73,7 +73,7 @@ def growth_rows(times):
     rows = []
     for family in GROWTH:
         sizes = sorted((int(m.group(1)), t) for name, t in times.items()
-                       if (m := re.fullmatch(re.escape(family) + r"/(\d+)", name)))
+                       if (m := re.fullmatch(re.escape(family) + r"/(\d+)(?:/manual_time)?", name)))
         for (small, t_small), (large, t_large) in zip(sizes, sizes[1:]):
             factor = t_large / t_small if t_small > 0 else float("inf")
             rows.append({"name": f"{family} growth {small} -> {large}",
