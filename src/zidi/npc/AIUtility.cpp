@@ -13,22 +13,20 @@ float AIUtility::GetDistance(const Engine::Transform& fromEntity,
 void AIUtility::ClearFollowPos() {
     curLine = 1;
     m_posDir.clear();
-    DiePos.clear();
+    DiePos = {};
+    givenBack = 0;
     ObjList.clear();
 }
 
 void AIUtility::AddDeadEnqueue(Engine::Vec3 slot) {
-    DiePos.push_back(slot);
+    DiePos.push({slot.SqrMagnitude(), givenBack++, slot});
 }
 
 Engine::Vec3 AIUtility::GetPos(int& line) {
     if (!DiePos.empty()) {
         // The given-back slot nearest the anchor; the first one on ties.
-        const auto nearest = std::min_element(
-            DiePos.begin(), DiePos.end(),
-            [](Engine::Vec3 a, Engine::Vec3 b) { return a.SqrMagnitude() < b.SqrMagnitude(); });
-        const Engine::Vec3 slot = *nearest;
-        DiePos.erase(nearest);
+        const Engine::Vec3 slot = DiePos.top().slot;
+        DiePos.pop();
         line = curLine;
         return slot;
     }

@@ -7,7 +7,10 @@
 #include "engine/core/Object.h"
 #include "engine/scene/Transform.h"
 
+#include <cstdint>
+#include <functional>
 #include <map>
+#include <queue>
 #include <vector>
 
 namespace ZIDI {
@@ -39,7 +42,23 @@ private:
     static inline std::map<int, std::vector<Engine::Vec3>> m_posDir;
     static inline int curLine = 1;
     static inline const Engine::Vec2 offSet{0.8f, 1.5f};
-    static inline std::vector<Engine::Vec3> DiePos;
+    // A given-back slot, ranked by its distance from the anchor and then by
+    // when it was given back.
+    struct GivenBackSlot {
+        float sqrDistance = 0;
+        std::uint64_t order = 0;
+        Engine::Vec3 slot;
+        friend bool operator>(const GivenBackSlot& a, const GivenBackSlot& b) {
+            return a.sqrDistance != b.sqrDistance ? a.sqrDistance > b.sqrDistance
+                                                  : a.order > b.order;
+        }
+    };
+    // Nearest first: a crowd giving back hundreds of slots takes each again
+    // without a search.
+    static inline std::priority_queue<GivenBackSlot, std::vector<GivenBackSlot>,
+                                      std::greater<GivenBackSlot>>
+        DiePos;
+    static inline std::uint64_t givenBack = 0;
     static inline const float lineOffX = 0.3f;
     static inline const int rowNumMin = 2;
     static inline const int rowNumMax = 10;
