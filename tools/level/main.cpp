@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -77,7 +78,9 @@ bool BuildOne(const fs::path& descriptionPath, const fs::path& outDir,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     std::vector<std::string> descriptions;
     std::string outDir;
     std::string skin = "both";
@@ -97,4 +100,17 @@ int main(int argc, char** argv) {
     for (const std::string& description : descriptions)
         ok = BuildOne(description, outDir, skins) && ok;
     return ok ? 0 : 1;
+}
+
+}  // namespace
+
+// What the libraries throw (a file system error, memory running out) ends
+// the tool with a message and a failure, not an abort.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "zidi-level: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -8,11 +8,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     std::vector<std::string> scenes;
     bool quiet = false;
     CLI::App cli{"Checks level scenes against the names the game needs.", "zidi-level-check"};
@@ -41,4 +44,17 @@ int main(int argc, char** argv) {
     if (failed > 0)
         std::cout << failed << " of " << scenes.size() << " scenes break the level contract\n";
     return failed > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+// What the libraries throw (a file system error, memory running out) ends
+// the tool with a message and a failure, not an abort.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "zidi-level-check: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -41,7 +42,9 @@ bool AddFolder(Framework::PackWriter& writer, const fs::path& root, const std::s
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     std::string content;
     std::string out;
     std::vector<std::string> variants;
@@ -71,4 +74,17 @@ int main(int argc, char** argv) {
     }
     std::cout << "zidi-pack: wrote " << writer.Count() << " assets to " << out << "\n";
     return 0;
+}
+
+}  // namespace
+
+// What the libraries throw (a file system error, memory running out) ends
+// the tool with a message and a failure, not an abort.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "zidi-pack: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -47,7 +48,9 @@ bool WriteSound(const fs::path& path, const Sound::Samples& samples) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     std::string contentRoot;
     std::string musicWav;
     CLI::App cli{"Synthesises the game's sounds and music.", "zidi-sound"};
@@ -68,4 +71,17 @@ int main(int argc, char** argv) {
     if (!musicWav.empty())
         ok = WriteSound(musicWav, Sound::MakeBackgroundMusic()) && ok;
     return ok ? 0 : 1;
+}
+
+}  // namespace
+
+// What the libraries throw (a file system error, memory running out) ends
+// the tool with a message and a failure, not an abort.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "zidi-sound: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -63,7 +63,8 @@ void ProcedureManager::Shutdown() {
 
 ProcedureBase* ProcedureManager::Find(const std::type_info& type) const {
     for (const auto& p : procedures_) {
-        if (typeid(*p) == type)
+        const ProcedureBase& procedure = *p;
+        if (typeid(procedure) == type)
             return p.get();
     }
     return nullptr;
