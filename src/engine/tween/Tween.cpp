@@ -86,7 +86,7 @@ Tween Tween::SetRelative(bool relative) const {
 
 Tween Tween::SetUpdate(UpdateType type) const {
     if (TweenNode* node = ResolveUnstarted(id_, "update type"))
-        node->updateType = type;
+        TweenManager::Current()->SetUpdateType(*node, type);
     return *this;
 }
 

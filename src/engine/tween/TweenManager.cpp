@@ -50,6 +50,8 @@ void TweenManager::Advance(UpdateType type, float deltaSeconds) {
     // Tweens made while this runs wait for the next advance.
     scratch_ = topLevel_;
     for (const TweenId id : scratch_) {
+        if (id.index >= slots_.size() || slots_[id.index].updateType != type)
+            continue;
         TweenNode* node = Find(id);
         if (node == nullptr || !node->parent.IsNone() || node->updateType != type || node->paused)
             continue;
@@ -88,9 +90,16 @@ TweenId TweenManager::Add(std::unique_ptr<TweenNode> node) {
     Slot& slot = slots_[index];
     const TweenId id{index, slot.generation};
     node->self = id;
+    slot.updateType = node->updateType;
     slot.node = std::move(node);
     topLevel_.push_back(id);
     return id;
+}
+
+void TweenManager::SetUpdateType(TweenNode& node, UpdateType type) {
+    node.updateType = type;
+    if (node.self.index < slots_.size() && slots_[node.self.index].node.get() == &node)
+        slots_[node.self.index].updateType = type;
 }
 
 TweenNode* TweenManager::Find(TweenId id) const {
