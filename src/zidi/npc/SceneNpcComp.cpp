@@ -367,7 +367,9 @@ void SceneNpcComp::TweenScopeColor(Engine::Color goal) {
 void SceneNpcComp::ResetBody() {
     if (Engine::Transform* body = m_Body.Get()) {
         body->SetLocalPosition({0, 0, 0});
-        body->SetLocalEulerAngles({0, 0, 0});
+        // Euler angles of zero, without the trigonometry: this runs every
+        // step for every follower.
+        body->SetLocalRotation(Engine::Quat::Identity());
     }
 }
 
