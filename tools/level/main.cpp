@@ -6,42 +6,16 @@
 
 #include "LevelDescription.h"
 #include "SceneBuilder.h"
+#include "ToolCommon.h"
 
 #include <CLI/CLI.hpp>
 
-#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string> ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return std::move(text).str();
-}
-
-bool WriteText(const fs::path& path, const std::string& text) {
-    // Written beside the target and renamed over it, so that a failed run
-    // never leaves half a scene behind.
-    const fs::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush())
-            return false;
-    }
-    std::error_code error;
-    fs::rename(temporary, path, error);
-    return !error;
-}
 
 std::vector<Level::Skin> SkinsOf(const std::string& choice) {
     if (choice == "A")
@@ -53,7 +27,7 @@ std::vector<Level::Skin> SkinsOf(const std::string& choice) {
 
 bool BuildOne(const fs::path& descriptionPath, const fs::path& outDir,
               const std::vector<Level::Skin>& skins) {
-    const std::optional<std::string> text = ReadText(descriptionPath);
+    const std::optional<std::string> text = Tools::ReadFile(descriptionPath);
     if (!text) {
         std::cerr << "zidi-level: cannot read " << descriptionPath << "\n";
         return false;
@@ -67,7 +41,7 @@ bool BuildOne(const fs::path& descriptionPath, const fs::path& outDir,
     }
     for (const Level::Skin skin : skins) {
         const fs::path target = outDir / (Level::SceneNameFor(*description, skin) + ".scene");
-        if (!WriteText(target, Level::BuildLevelScene(*description, skin))) {
+        if (!Tools::WriteFileReplacing(target, Level::BuildLevelScene(*description, skin))) {
             std::cerr << "zidi-level: cannot write " << target << "\n";
             return false;
         }
@@ -75,10 +49,6 @@ bool BuildOne(const fs::path& descriptionPath, const fs::path& outDir,
     }
     return true;
 }
-
-}  // namespace
-
-namespace {
 
 int Run(int argc, char** argv) {
     std::vector<std::string> descriptions;
@@ -104,13 +74,6 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-// What the libraries throw (a file system error, memory running out) ends
-// the tool with a message and a failure, not an abort.
 int main(int argc, char** argv) {
-    try {
-        return Run(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << "zidi-level: " << e.what() << "\n";
-        return 1;
-    }
+    return Tools::RunGuarded("zidi-level", Run, argc, argv);
 }

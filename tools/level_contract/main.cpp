@@ -5,13 +5,11 @@
 //   zidi-level-check content/Assets/GameMain/Scenes/Level/*.scene
 
 #include "LevelContract.h"
+#include "ToolCommon.h"
 
 #include <CLI/CLI.hpp>
 
-#include <exception>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace {
 
@@ -25,15 +23,13 @@ int Run(int argc, char** argv) {
 
     int failed = 0;
     for (const std::string& path : scenes) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        const std::optional<std::string> text = Tools::ReadFile(path);
+        if (!text) {
             std::cout << path << ": cannot be read\n";
             ++failed;
             continue;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        const std::vector<std::string> problems = LevelContract::FindMissingNames(text.str());
+        const std::vector<std::string> problems = LevelContract::FindMissingNames(*text);
         for (const std::string& problem : problems)
             std::cout << path << ": " << problem << "\n";
         if (!problems.empty())
@@ -48,13 +44,6 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-// What the libraries throw (a file system error, memory running out) ends
-// the tool with a message and a failure, not an abort.
 int main(int argc, char** argv) {
-    try {
-        return Run(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << "zidi-level-check: " << e.what() << "\n";
-        return 1;
-    }
+    return Tools::RunGuarded("zidi-level-check", Run, argc, argv);
 }

@@ -5,16 +5,15 @@
 //
 //   zidi-pack --content content --out build/app/content.pak
 
+#include "ToolCommon.h"
+
 #include "framework/resource/PackFile.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -28,21 +27,15 @@ bool AddFolder(Framework::PackWriter& writer, const fs::path& root, const std::s
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
+        std::optional<std::string> bytes = Tools::ReadFile(file);
+        if (!bytes) {
             std::cerr << "zidi-pack: cannot read " << file << "\n";
             return false;
         }
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        writer.Add(fs::relative(file, root).generic_string(), std::move(bytes).str(), variant);
+        writer.Add(fs::relative(file, root).generic_string(), std::move(*bytes), variant);
     }
     return true;
 }
-
-}  // namespace
-
-namespace {
 
 int Run(int argc, char** argv) {
     std::string content;
@@ -78,13 +71,6 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-// What the libraries throw (a file system error, memory running out) ends
-// the tool with a message and a failure, not an abort.
 int main(int argc, char** argv) {
-    try {
-        return Run(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << "zidi-pack: " << e.what() << "\n";
-        return 1;
-    }
+    return Tools::RunGuarded("zidi-pack", Run, argc, argv);
 }

@@ -6,35 +6,23 @@
 //   zidi-sound --out content --music-wav /tmp/BGM.wav
 
 #include "Sounds.h"
+#include "ToolCommon.h"
 #include "Wav.h"
 
 #include <CLI/CLI.hpp>
 
-#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The folder is made when missing; the file is replaced whole or not at all.
 bool WriteFile(const fs::path& path, const std::string& bytes) {
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
-    if (error)
-        return false;
-    // Written beside the target and renamed over it, so that a failed run
-    // never leaves half a sound behind.
-    const fs::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        if (!out.flush())
-            return false;
-    }
-    fs::rename(temporary, path, error);
-    return !error;
+    return !error && Tools::WriteFileReplacing(path, bytes);
 }
 
 bool WriteSound(const fs::path& path, const Sound::Samples& samples) {
@@ -45,10 +33,6 @@ bool WriteSound(const fs::path& path, const Sound::Samples& samples) {
     std::cout << "wrote " << path.string() << "\n";
     return true;
 }
-
-}  // namespace
-
-namespace {
 
 int Run(int argc, char** argv) {
     std::string contentRoot;
@@ -75,13 +59,6 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-// What the libraries throw (a file system error, memory running out) ends
-// the tool with a message and a failure, not an abort.
 int main(int argc, char** argv) {
-    try {
-        return Run(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << "zidi-sound: " << e.what() << "\n";
-        return 1;
-    }
+    return Tools::RunGuarded("zidi-sound", Run, argc, argv);
 }
