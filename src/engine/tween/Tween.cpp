@@ -34,9 +34,9 @@ SequenceNode* ResolveSequence(TweenId id) {
 }  // namespace
 
 bool Tween::Reaim(const Vec3& worldPoint) const {
-    TweenManager* manager = TweenManager::Current();
-    TweenNode* node = manager != nullptr ? manager->Find(id_) : nullptr;
-    if (node == nullptr || !node->parent.IsNone() || manager->Advancing() ||
+    TweenNode* node = Resolve(id_);
+    // A node resolves only through the current manager.
+    if (node == nullptr || !node->parent.IsNone() || TweenManager::Current()->Advancing() ||
         !node->TakeNewGoal(worldPoint))
         return false;
     node->Restart();
@@ -85,8 +85,8 @@ Tween Tween::SetRelative(bool relative) const {
 }
 
 Tween Tween::SetUpdate(UpdateType type) const {
-    if (TweenNode* node = ResolveUnstarted(id_, "update type"))
-        TweenManager::Current()->SetUpdateType(*node, type);
+    if (ResolveUnstarted(id_, "update type") != nullptr)
+        TweenManager::Current()->SetUpdateType(id_, type);
     return *this;
 }
 

@@ -53,7 +53,7 @@ void TweenManager::Advance(UpdateType type, float deltaSeconds) {
         if (id.index >= slots_.size() || slots_[id.index].updateType != type)
             continue;
         TweenNode* node = Find(id);
-        if (node == nullptr || !node->parent.IsNone() || node->updateType != type || node->paused)
+        if (node == nullptr || !node->parent.IsNone() || node->paused)
             continue;
         if (node->TargetGone()) {
             MarkKilled(*node);
@@ -90,16 +90,15 @@ TweenId TweenManager::Add(std::unique_ptr<TweenNode> node) {
     Slot& slot = slots_[index];
     const TweenId id{index, slot.generation};
     node->self = id;
-    slot.updateType = node->updateType;
+    slot.updateType = UpdateType::Frame;
     slot.node = std::move(node);
     topLevel_.push_back(id);
     return id;
 }
 
-void TweenManager::SetUpdateType(TweenNode& node, UpdateType type) {
-    node.updateType = type;
-    if (node.self.index < slots_.size() && slots_[node.self.index].node.get() == &node)
-        slots_[node.self.index].updateType = type;
+void TweenManager::SetUpdateType(TweenId id, UpdateType type) {
+    if (Find(id) != nullptr)
+        slots_[id.index].updateType = type;
 }
 
 TweenNode* TweenManager::Find(TweenId id) const {

@@ -45,9 +45,8 @@ public:
     void Complete(TweenId id);
     std::size_t KillTargets(const Object& target, bool complete);
     std::size_t KillAll(bool complete);
-    // Sets a tween's update type; use this rather than the node's field, so
-    // that the advances of the other type keep passing it by.
-    void SetUpdateType(TweenNode& node, UpdateType type);
+    // Frame by default; set before the tween starts.
+    void SetUpdateType(TweenId id, UpdateType type);
     // Moves an unstarted top-level tween into an unstarted sequence at `start`.
     bool Adopt(TweenId sequence, TweenId child, double start);
 
@@ -67,8 +66,8 @@ private:
 
     struct Slot {
         std::uint32_t generation = 1;
-        // The node's, kept here so that an advance passes over the tweens of
-        // the other type without loading them.
+        // Kept here rather than in the node, so that an advance passes over
+        // the tweens of the other type without loading them.
         UpdateType updateType = UpdateType::Frame;
         std::unique_ptr<TweenNode> node;
     };

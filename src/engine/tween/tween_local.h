@@ -49,14 +49,13 @@ public:
     // it): renders the values, runs what is passed, completes at the end.
     void GotoPosition(TweenManager& manager, double newPosition);
 
-    // Settings.
+    // Settings (the update type is the manager's, by slot).
     Ease ease = Ease::OutQuad;
     float overshoot = kDefaultBackOvershoot;
     float duration = 0;
     float delay = 0;
     int loops = 1;
     LoopType loopType = LoopType::Restart;
-    UpdateType updateType = UpdateType::Frame;
     bool relative = false;
     std::function<void()> onComplete;
     std::function<void()> onUpdate;
