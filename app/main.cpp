@@ -13,11 +13,11 @@
 #include "engine/platform/ImGuiLayer.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/ui/UIRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Document.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
+#include "engine/ui/UIRenderer.h"
 #include "framework/FrameworkRegistration.h"
 #include "framework/debugger/DebuggerOverlay.h"
 #include "framework/sound/SoundComponent.h"
@@ -32,8 +32,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 namespace fs = std::filesystem;
@@ -137,8 +137,9 @@ int main(int argc, char** argv) {
     // goes while the GL context still exists.
     const std::unique_ptr<Engine::ImGuiLayer> debuggerUI = Engine::ImGuiLayer::Create(application);
     if (debuggerUI) {
-        application.GetRenderSystem()->SetOverlayDrawHook(
-            [&](Engine::Renderer&) { debuggerUI->Frame([] { Framework::DrawDebuggerOverlay(); }); });
+        application.GetRenderSystem()->SetOverlayDrawHook([&](Engine::Renderer&) {
+            debuggerUI->Frame([] { Framework::DrawDebuggerOverlay(); });
+        });
     }
     application.SetPlatformEventListener([&](const void* sdlEvent) {
         if (debuggerUI && debuggerUI->ProcessEvent(sdlEvent))
@@ -160,16 +161,19 @@ int main(int argc, char** argv) {
     std::shared_ptr<Engine::ScriptedInputSource> inputScript;
     if (!options.inputScript.empty()) {
         inputScript = std::make_shared<Engine::ScriptedInputSource>();
-        if (!inputScript->LoadFile(options.inputScript)) return 1;
+        if (!inputScript->LoadFile(options.inputScript))
+            return 1;
     }
     std::shared_ptr<Engine::InputRecorder> inputRecorder;
     if (!options.recordInput.empty()) {
         inputRecorder = std::make_shared<Engine::InputRecorder>();
-        if (!inputRecorder->Open(options.recordInput)) return 1;
+        if (!inputRecorder->Open(options.recordInput))
+            return 1;
     }
 
     std::shared_ptr<std::ostream> trace;
-    if (!options.tracePath.empty() && !(trace = ZIDI::TraceWriter::OpenFile(options.tracePath))) return 1;
+    if (!options.tracePath.empty() && !(trace = ZIDI::TraceWriter::OpenFile(options.tracePath)))
+        return 1;
 
     ZIDI::StartUpOptions startUp;
     startUp.headless = options.headless;
@@ -199,7 +203,8 @@ int main(int argc, char** argv) {
         ZIDI::PrepareStartUpServices(startUp);
         application.Run(world, [&] {
             const bool levelsDone =
-                options.levels > 0 && ZIDI::RunStats::Get().Finished().size() >= static_cast<std::size_t>(options.levels);
+                options.levels > 0 &&
+                ZIDI::RunStats::Get().Finished().size() >= static_cast<std::size_t>(options.levels);
             return !levelsDone && !ZIDI::ShutdownRequested();
         });
         restart = ZIDI::TakeRestartRequest();
@@ -207,12 +212,15 @@ int main(int argc, char** argv) {
         world.Scenes().UnloadAll();
     }
     if (!options.summaryPath.empty()) {
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const auto memory =
             options.summaryMemory ? ZIDI::SummaryMemory::Include : ZIDI::SummaryMemory::Omit;
         if (!WriteSummary(options.summaryPath, ZIDI::RunStats::Get().SummaryJson(wall, memory)))
             result = 1;
     }
+    if (ZIDI::RunFailed())
+        result = 1;
     Engine::Log::Info("Game framework shut down.");
     Engine::Log::CloseFile();
     return result;

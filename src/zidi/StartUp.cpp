@@ -28,6 +28,9 @@ namespace {
 
 using Framework::ComponentRegistry::Get;
 
+bool s_headless = false;
+bool s_runFailed = false;
+
 Framework::Language DeviceLanguage(const std::string& text) {
     if (const auto exact = Framework::ParseLanguage(text))
         return *exact;
@@ -46,6 +49,8 @@ std::string SystemLanguageName() {
 }
 
 void PrepareStartUpServices(const StartUpOptions& options) {
+    s_headless = options.headless;
+    s_runFailed = false;
     if (auto* base = Get<Framework::BaseComponent>())
         base->SetEditorResourceMode(!options.packageMode);
     if (auto* resource = Get<Framework::ResourceComponent>()) {
@@ -90,6 +95,19 @@ void PrepareStartUpServices(const StartUpOptions& options) {
 
 bool ShutdownRequested() {
     return Framework::ComponentRegistry::PendingShutdown() != Framework::ShutdownType::None;
+}
+
+bool IsHeadlessRun() {
+    return s_headless;
+}
+
+void EndRunWithFailure() {
+    s_runFailed = true;
+    Framework::ComponentRegistry::RequestShutdown(Framework::ShutdownType::Quit);
+}
+
+bool RunFailed() {
+    return s_runFailed;
 }
 
 bool TakeRestartRequest() {

@@ -24,6 +24,13 @@ std::string SystemLanguageName();
 // Configures the services of the loaded start-up scene.
 void PrepareStartUpServices(const StartUpOptions& options);
 bool ShutdownRequested();
+// True when this run has no window (set from the options at start-up).
+bool IsHeadlessRun();
+// Ends a run that cannot go on: asks the framework to quit and makes the
+// process exit with a non-zero code. The caller has logged why.
+void EndRunWithFailure();
+// True once EndRunWithFailure has been called in this process.
+bool RunFailed();
 // True once when the framework asked for a restart; clears the request.
 bool TakeRestartRequest();
 // Forgets what the finished run's services left in static slots.

@@ -12,6 +12,7 @@
 #include "framework/resource/ResourceComponent.h"
 #include "framework/setting/SettingComponent.h"
 #include "framework/sound/SoundComponent.h"
+#include "zidi/StartUp.h"
 #include "zidi/core/AssetUtility.h"
 #include "zidi/core/BuiltinDataComponent.h"
 #include "zidi/core/Constant.h"
@@ -32,6 +33,18 @@ using Framework::Language;
 // The configuration and the dictionary load at their stores' default priority,
 // after the data tables and the font.
 constexpr int kStoreDefaultPriority = 0;
+
+// A preload that failed stops the start-up chain for good: a headless run ends
+// (the failure's error line is logged), a windowed one says so on the splash
+// instead of loading for ever.
+void StartUpCannotGoOn(const std::string& assetName) {
+    if (IsHeadlessRun()) {
+        EndRunWithFailure();
+        return;
+    }
+    if (SplashView* splash = SplashView::instance())
+        splash->ShowError(assetName);
+}
 
 const char* VariantOf(Language language) {
     switch (language) {
@@ -301,6 +314,7 @@ void ProcedurePreload::LoadFont(const std::string& fontName) {
                                    const std::string& message, const Framework::UserData&) {
         Framework::Log::Error("Can not load font '{0}' from '{1}' with error message '{2}'.",
                               fontName, name, message);
+        StartUpCannotGoOn(name);
     };
     resource->LoadAsset(assetName, Constant::AssetPriority::FontAsset, std::move(callbacks), this);
 }
@@ -321,6 +335,7 @@ void ProcedurePreload::OnLoadConfigFailure(Framework::EventSender,
         return;
     Framework::Log::Error("Can not load config '{0}' from '{1}' with error message '{2}'.",
                           e.ConfigAssetName(), e.ConfigAssetName(), e.ErrorMessage());
+    StartUpCannotGoOn(e.ConfigAssetName());
 }
 
 void ProcedurePreload::OnLoadDataTableSuccess(Framework::EventSender,
@@ -339,6 +354,7 @@ void ProcedurePreload::OnLoadDataTableFailure(Framework::EventSender,
         return;
     Framework::Log::Error("Can not load data table '{0}' from '{1}' with error message '{2}'.",
                           e.DataTableAssetName(), e.DataTableAssetName(), e.ErrorMessage());
+    StartUpCannotGoOn(e.DataTableAssetName());
 }
 
 void ProcedurePreload::OnLoadDictionarySuccess(Framework::EventSender,
@@ -357,6 +373,7 @@ void ProcedurePreload::OnLoadDictionaryFailure(Framework::EventSender,
         return;
     Framework::Log::Error("Can not load dictionary '{0}' from '{1}' with error message '{2}'.",
                           e.DictionaryAssetName(), e.DictionaryAssetName(), e.ErrorMessage());
+    StartUpCannotGoOn(e.DictionaryAssetName());
 }
 
 // --- Main -------------------------------------------------------------------

@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace ZIDI {
 namespace {
 
 constexpr const char* kProgressKey = "Loading.progress";
+constexpr const char* kErrorKey = "Error.startup";
 
 template <class T>
 T* FindWidget(const Engine::Transform& root, std::string_view name) {
@@ -34,6 +36,7 @@ void SplashView::OnCreate() {
         progress = &block->GetGameObject();
     progressBar = FindWidget<Engine::Image>(root, "progressBar");
     progressTip = FindWidget<Engine::TextLabel>(root, "progressTip");
+    errorTip = FindWidget<Engine::TextLabel>(root, "errorTip");
 }
 
 void SplashView::OnStart() {
@@ -78,6 +81,19 @@ void SplashView::UpdateProgress() {
         const int percent = static_cast<int>(std::floor(progressValueToShow * 100.f + 1e-3f));
         UIExtension::SetLocalText(*tip, kProgressKey, percent);
     }
+}
+
+void SplashView::ShowError(const std::string& assetName) {
+    simulate = false;
+    showsError_ = true;
+    if (Engine::GameObject* block = progress.Get())
+        block->SetActive(false);
+    Engine::TextLabel* tip = errorTip.Get();
+    if (!tip)
+        return;
+    UIExtension::SetLocalText(*tip, kErrorKey,
+                              {std::filesystem::path(assetName).filename().string()});
+    tip->GetGameObject().SetActive(true);
 }
 
 void SplashView::DestroySelf() {

@@ -7,6 +7,8 @@
 #include "engine/core/Object.h"
 #include "engine/scene/Behaviour.h"
 
+#include <string>
+
 namespace Engine {
 class FadeGroup;
 class GameObject;
@@ -32,6 +34,10 @@ public:
     void AddSimuProgress(float value);
     void SetRealProgress(float value);
     void UpdateProgress();
+    // The start-up chain cannot go on because `assetName` did not load: the
+    // progress stops and the view says so in words.
+    void ShowError(const std::string& assetName);
+    bool ShowsError() const { return showsError_; }
     void DestroySelf();
     void DestroySelfByAnim();
 
@@ -52,6 +58,8 @@ private:
     Engine::Ref<Engine::GameObject> progress;
     Engine::Ref<Engine::Image> progressBar;
     Engine::Ref<Engine::TextLabel> progressTip;
+    Engine::Ref<Engine::TextLabel> errorTip;
+    bool showsError_ = false;
     bool simulate = false;
     float simulateSpeed = 0.1f;
     float progressValueToShow = 0;

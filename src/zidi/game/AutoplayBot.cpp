@@ -24,6 +24,7 @@
 #include "zidi/game/GameBase.h"
 #include "zidi/game/LevelReader.h"
 #include "zidi/npc/SceneNpcComp.h"
+#include "zidi/ui/LoadErrorView.h"
 #include "zidi/ui/UIExtension.h"
 #include "zidi/ui/UIFormId.h"
 
@@ -238,6 +239,14 @@ void AutoplayBot::FrameUpdate(float /*deltaSeconds*/) {
     if (!game)
         return;
     const double now = Engine::World::Get().GetTime().time;
+    // Something did not load: try again, as a player would.
+    if (const LoadErrorView* errors = LoadErrorView::instance(); errors && errors->IsShown()) {
+        if (drag_)
+            Lift();
+        else if (const Engine::GameObject* retry = errors->RetryButton())
+            Click(*retry, now);
+        return;
+    }
     GameBase* mode = game->CurrentGame();
     PlayerRootEntity* player = mode ? mode->PlayerRoot() : nullptr;
     switch (game->State) {
@@ -344,30 +353,35 @@ float AutoplayBot::PressRowY() const {
 // ---------------------------------------------------------------- the forms
 
 void AutoplayBot::PressNextButton(double now) {
-    if (now - lastClickAt_ < kClickCooldown)
-        return;
     const Framework::UIComponent* ui = GameEntry::UI();
     if (!ui)
         return;
+    // The form being left tells a lost level from a passed one.
+    const bool lost = UIExtension::HasUIForm(*ui, UIFormId::FailForm);
     for (const Framework::UIForm* form : ui->GetAllLoadedUIForms()) {
         const Engine::GameObject* root = form->Handle();
         const Engine::Transform* button =
             root ? root->GetTransform().FindDescendant(kNextButton) : nullptr;
-        if (!button || !IsActive(*button))
-            continue;
-        const std::optional<Engine::Vec2> at = ScreenCentre(button->GetGameObject());
-        // Only a button the raycaster would hit there is worth a click: the
-        // fail form shows it a moment after it opens.
-        if (!at || Engine::UIEventSystem::Get().HandlerObjectAt(*at) != &button->GetGameObject())
-            continue;
-        // The form being left tells a lost level from a passed one.
-        lossesInARow_ = UIExtension::HasUIForm(*ui, UIFormId::FailForm) ? lossesInARow_ + 1 : 0;
-        source_->Push(Engine::InputEvent::FingerDown(kFinger, *at));
-        source_->Push(Engine::InputEvent::FingerUp(kFinger, *at));
-        lastClickAt_ = now;
-        ++nextClicks_;
-        return;
+        if (button && Click(button->GetGameObject(), now)) {
+            lossesInARow_ = lost ? lossesInARow_ + 1 : 0;
+            ++nextClicks_;
+            return;
+        }
     }
+}
+
+bool AutoplayBot::Click(const Engine::GameObject& button, double now) {
+    if (now - lastClickAt_ < kClickCooldown || !IsActive(button.GetTransform()))
+        return false;
+    const std::optional<Engine::Vec2> at = ScreenCentre(button);
+    // Only a button the raycaster would hit there is worth a click: the
+    // fail form shows it a moment after it opens.
+    if (!at || Engine::UIEventSystem::Get().HandlerObjectAt(*at) != &button)
+        return false;
+    source_->Push(Engine::InputEvent::FingerDown(kFinger, *at));
+    source_->Push(Engine::InputEvent::FingerUp(kFinger, *at));
+    lastClickAt_ = now;
+    return true;
 }
 
 // ---------------------------------------------------------------- looking

@@ -180,6 +180,9 @@ private:
     void Lift();
     // Clicks the next button of an open form once it is there to be hit.
     void PressNextButton(double now);
+    // Clicks `button` when the raycaster would hit it and the last click is
+    // long enough ago; answers whether it did.
+    bool Click(const Engine::GameObject& button, double now);
     void WatchLevel();
     void AddWatched(Engine::Transform& group, Role role);
     std::vector<AutoplaySighting> Look(const PlayerRootEntity& player, double now) const;

@@ -1,10 +1,13 @@
 #include "zidi/game/Game.h"
 
-#include "framework/core/Text.h"
-#include "zidi/core/GameEntry.h"
 #include "engine/scene/World.h"
+#include "framework/core/Text.h"
+#include "zidi/core/AssetUtility.h"
+#include "zidi/core/GameEntry.h"
+#include "zidi/core/GameSetting.h"
 #include "zidi/entities/PlayerRootEntity.h"
 #include "zidi/game/GameBase.h"
+#include "zidi/game/LevelSceneManager.h"
 #include "zidi/game/RunStats.h"
 #include "zidi/services/UserComponent.h"
 #include "zidi/services/ZDGameAnalytics.h"
@@ -43,18 +46,20 @@ void Game::LoadHome() {
 
 void Game::LoadGame() {
     State = GameState::Loading;
+    m_WinSaved = false;
+    m_WinReported = true;
     // The mode that asked for this load (from its own shutdown) is still on
     // the stack; it is released on the next load.
     m_PreviousGame = std::move(m_CurrentGame);
     m_CurrentGame = std::make_unique<LevelGame>();
     UserComponent* user = GameEntry::User();
-    RunStats::Get().BeginLevel(user ? user->GetCurLogicLevelId() : 0, user ? user->GetUILevelId() : 1, {},
+    RunStats::Get().BeginLevel(user ? user->GetCurLogicLevelId() : 0, CurrentUILevelId(), {},
                                LevelGame::EffectiveSkinType(), Engine::World::Get().GetTime().time);
     m_CurrentGame->OnLoad();
     if (const auto* level = dynamic_cast<const LevelGame*>(m_CurrentGame.get())) {
         RunStats::Get().SetScene(level->CurLevelName());
     }
-    QuilloOnGameStarted(UILevelText());
+    QuilloOnGameStarted(std::to_string(CurrentUILevelId()));
 }
 
 void Game::Start() {
@@ -65,13 +70,39 @@ void Game::Start() {
 }
 
 void Game::FinishGame(GameFinish finish, std::string_view cause) {
+    // The level's number is taken before anything can advance the record: a
+    // success form from the pool opens, and saves, inside OnFinish.
+    m_FinishedUILevelId = CurrentUILevelId();
+    m_WinSaved = false;
+    m_WinReported = finish != GameFinish::Success;
     State = GameState::Finish;
     const PlayerRootEntity* player = m_CurrentGame ? m_CurrentGame->PlayerRoot() : nullptr;
     RunStats::Get().FinishLevel(finish == GameFinish::Success ? "Success" : "Fail", cause,
-                                player ? player->AddMoneyNum() : 0, Engine::World::Get().GetTime().time);
+                                player ? player->AddMoneyNum() : 0,
+                                Engine::World::Get().GetTime().time);
     if (m_CurrentGame)
         m_CurrentGame->OnFinish(finish);
-    QuilloOnFinishGame(finish == GameFinish::Success, UILevelText(), 0);
+    if (finish != GameFinish::Success)
+        QuilloOnFinishGame(false, std::to_string(m_FinishedUILevelId), 0);
+}
+
+void Game::SaveWin() {
+    if (m_WinSaved)
+        return;
+    m_WinSaved = true;
+    const GameSetting* setting = GameSetting::Instance();
+    UserComponent* user = GameEntry::User();
+    if (user && !(setting && setting->IsFixLevel())) {
+        const int next = user->AddLogicLevelId();
+        user->Save(true);
+        // Warm up the scene the next level game will load, under the same name.
+        LevelSceneManager::Instance().Prelaod(
+            AssetUtility::GetSceneAsset(LevelGame::LevelSceneNameFor(next)));
+    }
+    if (!m_WinReported) {
+        m_WinReported = true;
+        QuilloOnFinishGame(true, std::to_string(m_FinishedUILevelId), 0);
+    }
 }
 
 void Game::ShutdownGame() {
@@ -99,9 +130,9 @@ void Game::QuilloOnFinishGame(bool isSuccess, const std::string& levelNumber, fl
     }
 }
 
-std::string Game::UILevelText() const {
+int Game::CurrentUILevelId() {
     UserComponent* user = GameEntry::User();
-    return std::to_string(user ? user->GetUILevelId() : 1);
+    return user ? user->GetUILevelId() : 1;
 }
 
 }  // namespace ZIDI

@@ -43,14 +43,30 @@ public:
     void Start();
     // `cause` names what ended the level for the run summary (EndLine,
     // Bullet, Gearwheel, Leap, Arrest, DebugKey).
+    // The report of a loss is made at once; that of a win once its advanced
+    // record is saved (SaveWin).
     void FinishGame(GameFinish finish, std::string_view cause = {});
     void ShutdownGame();
+
+    // Advances the record past the level just won and saves it, then reports
+    // the win; once a level, whoever calls first: the success form at its
+    // opening, or the level game when that form cannot open. A fixed level
+    // (the designer switch) keeps the record as it is.
+    void SaveWin();
+    bool WinSaved() const { return m_WinSaved; }
+    // The shown level number of the level that finished last, read before
+    // anything advanced it.
+    int FinishedUILevelId() const { return m_FinishedUILevelId; }
 
     void QuilloOnGameStarted(const std::string& levelNumber);
     void QuilloOnFinishGame(bool isSuccess, const std::string& levelNumber, float userScore);
 
 private:
-    std::string UILevelText() const;
+    static int CurrentUILevelId();
+
+    int m_FinishedUILevelId = 1;
+    bool m_WinSaved = false;
+    bool m_WinReported = true;
 
     std::unique_ptr<GameBase> m_CurrentGame;
     // A shut-down mode is kept until the next one has loaded, since its

@@ -9,6 +9,7 @@
 #include "framework/entity/EntityEvents.h"
 #include "framework/sound/SoundComponent.h"
 #include "framework/ui/UIComponent.h"
+#include "framework/ui/UIEvents.h"
 #include "zidi/core/AssetUtility.h"
 #include "zidi/core/GameEntry.h"
 #include "zidi/core/GameSetting.h"
@@ -22,6 +23,7 @@
 #include "zidi/npc/AIUtility.h"
 #include "zidi/services/UserComponent.h"
 #include "zidi/services/ZDGameAnalytics.h"
+#include "zidi/ui/LoadErrorView.h"
 #include "zidi/ui/UIExtension.h"
 
 namespace ZIDI {
@@ -65,6 +67,11 @@ void GameBase::OnLoad() {
                           [this](Framework::EventSender sender, const Framework::GameEventArgs& e) {
                               OnShowEntityFailure(sender, e);
                           }));
+    subscriptions_.push_back(
+        events->Subscribe(Framework::OpenUIFormFailureEventArgs::EventId,
+                          [this](Framework::EventSender, const Framework::GameEventArgs& e) {
+                              OnOpenUIFormFailure(e);
+                          }));
 }
 
 void GameBase::OnShutdown() {
@@ -92,7 +99,10 @@ void GameBase::OnShowEntityFailure(Framework::EventSender, const Framework::Game
     Framework::Log::Warning("Show entity failure with error message '{0}'.", failed.errorMessage);
 }
 
-LevelGame::~LevelGame() = default;
+// A retry offered on the error view calls back into this level game.
+LevelGame::~LevelGame() {
+    LoadErrorView::Withdraw(this);
+}
 
 std::string LevelGame::EffectiveSkinType() {
     const Game& game = Game::Instance();
@@ -112,16 +122,25 @@ void LevelGame::OnLoad() {
 }
 
 void LevelGame::AddEvent() {
-    loadToken_ = LevelSceneManager::Instance().OnLevelSceneLoad.Add(
+    LevelSceneManager& levels = LevelSceneManager::Instance();
+    loadToken_ = levels.OnLevelSceneLoad.Add(
         [this](const std::string& name, const Framework::UserData& userData) {
             LevelSceneManager_OnLevelSceneLoad(name, userData);
+        });
+    loadFailureToken_ = levels.OnLevelSceneLoadFailure.Add(
+        [this](const std::string& name, const std::string& errorMessage) {
+            OnLevelSceneLoadFailure(name, errorMessage);
         });
 }
 
 void LevelGame::RemoveEvent() {
+    LevelSceneManager& levels = LevelSceneManager::Instance();
     if (loadToken_ != 0)
-        LevelSceneManager::Instance().OnLevelSceneLoad.Remove(loadToken_);
+        levels.OnLevelSceneLoad.Remove(loadToken_);
+    if (loadFailureToken_ != 0)
+        levels.OnLevelSceneLoadFailure.Remove(loadFailureToken_);
     loadToken_ = 0;
+    loadFailureToken_ = 0;
 }
 
 std::string LevelGame::LevelSceneNameFor(int logicLevelId) {
@@ -149,17 +168,26 @@ void LevelGame::LoadLevelScene() {
     Game::Instance().State = GameState::Loading;
 }
 
+void LevelGame::OnLevelSceneLoadFailure(const std::string& sceneAssetName,
+                                        const std::string& /*errorMessage*/) {
+    // The manager has logged why; the scene's name says which level.
+    if (sceneAssetName != AssetUtility::GetLevelSceneAsset(curLevelName))
+        return;
+    LoadErrorView::ReportFailure(sceneAssetName, LoadErrorView::kLevelMessageKey, this,
+                                 [this] { LoadLevelScene(); });
+}
+
 void LevelGame::LevelSceneManager_OnLevelSceneLoad(const std::string& sceneAseetName,
                                                    const Framework::UserData& /*userData*/) {
+    LoadErrorView::ReportLoaded(sceneAseetName);
     UserComponent* user = GameEntry::User();
     bool openBankView = false;
     if (GameSetting* setting = GameSetting::Instance()) {
         setting->Setting()->OpenBankView = openBankView = user && user->GetUILevelId() == 1;
     }
-    Framework::UIComponent* ui = GameEntry::UI();
-    if (!openBankView && ui) {
-        UIExtension::OpenUIForm(*ui, UIFormId::GameForm);
-        UIExtension::OpenUIForm(*ui, UIFormId::HomeForm);
+    if (!openBankView) {
+        OpenForm(UIFormId::GameForm);
+        OpenForm(UIFormId::HomeForm);
     }
     Game::Instance().State = GameState::Loaded;
     LevelReader::Instance().Read(sceneAseetName);
@@ -205,16 +233,49 @@ void LevelGame::OnStart() {
 }
 
 void LevelGame::OnFinish(GameFinish gameFinish) {
+    if (gameFinish == GameFinish::Fail)
+        OpenForm(UIFormId::FailForm);
+    if (gameFinish == GameFinish::Success)
+        OpenForm(UIFormId::SuccessForm);
+}
+
+void LevelGame::OpenForm(UIFormId uiFormId) {
     Framework::UIComponent* ui = GameEntry::UI();
     if (!ui)
         return;
-    if (gameFinish == GameFinish::Fail)
-        UIExtension::OpenUIForm(*ui, UIFormId::FailForm);
-    if (gameFinish == GameFinish::Success)
-        UIExtension::OpenUIForm(*ui, UIFormId::SuccessForm);
+    if (const std::optional<int> serialId = UIExtension::OpenUIForm(*ui, uiFormId))
+        openingForms_[*serialId] = uiFormId;
+}
+
+void LevelGame::OnOpenUIFormFailure(const Framework::GameEventArgs& args) {
+    const auto& e = static_cast<const Framework::OpenUIFormFailureEventArgs&>(args);
+    const auto it = openingForms_.find(e.serialId);
+    if (it == openingForms_.end())
+        return;
+    const UIFormId uiFormId = it->second;
+    openingForms_.erase(it);
+    // The win must not wait for a form that may never open.
+    if (uiFormId == UIFormId::SuccessForm)
+        Game::Instance().SaveWin();
+    const std::string assetName = e.uiFormAssetName;
+    LoadErrorView::ReportFailure(assetName, LoadErrorView::kFormMessageKey, this,
+                                 [this, uiFormId, assetName] { RetryForm(uiFormId, assetName); });
+}
+
+void LevelGame::RetryForm(UIFormId uiFormId, const std::string& assetName) {
+    const bool leadsOn = uiFormId == UIFormId::SuccessForm || uiFormId == UIFormId::FailForm;
+    const LoadErrorView* view = LoadErrorView::instance();
+    if (leadsOn && view && view->FailedTries(assetName) >= LoadErrorView::kMaxTries) {
+        // A player who has tried enough goes on as the form's own button
+        // would take them: the next level, or this one again.
+        Game::Instance().ShutdownGame();
+        return;
+    }
+    OpenForm(uiFormId);
 }
 
 void LevelGame::OnShutdown() {
+    LoadErrorView::Withdraw(this);
     GameBase::OnShutdown();
     RemoveEvent();
     if (LevelReader* reader = LevelReader::TryGetInstance())

@@ -7,7 +7,9 @@
 #include "framework/core/UserData.h"
 #include "framework/event/EventComponent.h"
 #include "zidi/game/Game.h"
+#include "zidi/ui/UIFormId.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,8 @@ protected:
                                      const Framework::GameEventArgs& e);
     virtual void OnShowEntityFailure(Framework::EventSender sender,
                                      const Framework::GameEventArgs& e);
+    // A form that did not open; nothing by default.
+    virtual void OnOpenUIFormFailure(const Framework::GameEventArgs& /*e*/) {}
     Engine::Ref<PlayerRootEntity> m_PlayerRoot;
 
 private:
@@ -70,10 +74,19 @@ private:
     void LoadLevelScene();
     void LevelSceneManager_OnLevelSceneLoad(const std::string& sceneAseetName,
                                             const Framework::UserData& userData);
+    // The played scene did not load: the player is told and may try again.
+    void OnLevelSceneLoadFailure(const std::string& sceneAssetName,
+                                 const std::string& errorMessage);
+    // Opens a form of this level, remembering which form its serial id is.
+    void OpenForm(UIFormId uiFormId);
+    void OnOpenUIFormFailure(const Framework::GameEventArgs& e) override;
+    void RetryForm(UIFormId uiFormId, const std::string& assetName);
 
     int curLevelId = 0;
     std::string curLevelName;
     std::uint64_t loadToken_ = 0;
+    std::uint64_t loadFailureToken_ = 0;
+    std::map<int, UIFormId> openingForms_;  // by serial id
 };
 
 }  // namespace ZIDI

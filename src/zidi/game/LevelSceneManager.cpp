@@ -141,12 +141,30 @@ void LevelSceneManager::OnLoadSceneSuccess(Framework::EventSender,
 
 void LevelSceneManager::OnLoadSceneFailure(Framework::EventSender,
                                            const Framework::GameEventArgs& args) {
-    // The slot stays as it is and nobody is notified; the line says why the
-    // game waits.
     const auto& e = static_cast<const Framework::LoadSceneFailureEventArgs&>(args);
-    if (SlotOf(e.userData))
+    const InfoPtr* slot = SlotOf(e.userData);
+    if (!slot)
+        return;
+    if ((*slot)->SceneType() == LevelSceneType::Preload) {
+        Framework::Log::Warning("Can not preload level scene '{0}': {1}", e.SceneAssetName,
+                                e.ErrorMessage);
+        // A failed preload is forgotten, so that a later load starts afresh;
+        // a load that waited for it starts its own now.
+        m_PreloadScene->path.clear();
+        m_PreloadScene->State = LevelSceneState::None;
+        m_PreloadScene->UserData.reset();
+        if (m_PlayScene->path == e.SceneAssetName &&
+            m_PlayScene->State == LevelSceneState::WaitingForPreload) {
+            InternalLoad(e.SceneAssetName, {});
+        }
+    } else if ((*slot)->SceneType() == LevelSceneType::SimpleLoad) {
         Framework::Log::Error("Can not load level scene '{0}': {1}", e.SceneAssetName,
                               e.ErrorMessage);
+        m_PlayScene->State = LevelSceneState::None;
+        m_PlayScene->UserData.reset();
+        if (!OnLevelSceneLoadFailure.Empty())
+            OnLevelSceneLoadFailure.Invoke(e.SceneAssetName, e.ErrorMessage);
+    }
 }
 
 void LevelSceneManager::OnLoadSceneUpdate(Framework::EventSender,

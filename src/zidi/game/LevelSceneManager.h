@@ -38,6 +38,8 @@ struct LevelSceneInfo {
 
 using LevelSceneLoad = Multicast<const std::string&, const Framework::UserData&>;
 using LevelSceneLoadUpate = Multicast<const std::string&, const Framework::UserData&, float>;
+// (sceneAssetName, errorMessage)
+using LevelSceneLoadFailure = Multicast<const std::string&, const std::string&>;
 
 class LevelSceneManager final : public SingletonMono<LevelSceneManager> {
 public:
@@ -52,6 +54,10 @@ public:
     LevelSceneLoad OnLevelSceneUnLoad;
     LevelSceneLoad OnLevelScenePreload;
     LevelSceneLoadUpate OnLevelSceneLoadUpdate;
+    // Notified when the played scene could not be loaded (also when the
+    // preload it waited for failed and a load of its own failed too). The
+    // slot is free again, so the same scene can be asked for afresh.
+    LevelSceneLoadFailure OnLevelSceneLoadFailure;
 
     const LevelSceneInfo& PlayScene() const { return *m_PlayScene; }
     const LevelSceneInfo& PreloadScene() const { return *m_PreloadScene; }

@@ -3,13 +3,10 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/TextLabel.h"
-#include "zidi/core/AssetUtility.h"
 #include "zidi/core/GameEntry.h"
-#include "zidi/core/GameSetting.h"
 #include "zidi/core/IEnumeratorHelper.h"
 #include "zidi/game/Game.h"
 #include "zidi/game/GameBase.h"
-#include "zidi/game/LevelSceneManager.h"
 #include "zidi/services/UserComponent.h"
 #include "zidi/ui/CommonButton.h"
 #include "zidi/ui/UIExtension.h"
@@ -30,8 +27,10 @@ T* DescendantComponent(const UGuiForm& form, std::string_view name) {
 
 CommonButton* GetOrAddButton(const UGuiForm& form, std::string_view name) {
     Engine::GameObject* object = Descendant(form, name);
-    if (!object) return nullptr;
-    if (auto* button = object->GetComponent<CommonButton>()) return button;
+    if (!object)
+        return nullptr;
+    if (auto* button = object->GetComponent<CommonButton>())
+        return button;
     return &object->AddComponent<CommonButton>();
 }
 
@@ -41,7 +40,8 @@ int UILevelId() {
 }
 
 void ShowLevel(Engine::TextLabel* label, std::string_view key, int level) {
-    if (label) UIExtension::SetLocalText(*label, key, level);
+    if (label)
+        UIExtension::SetLocalText(*label, key, level);
 }
 
 }  // namespace
@@ -56,7 +56,8 @@ void HomeForm::OnInit(const Framework::UserData& userData) {
 
 void HomeForm::OnOpen(const Framework::UserData& userData) {
     UGuiForm::OnOpen(userData);
-    if (Engine::TextLabel* tips = m_Tips.Get()) tips->GetGameObject().SetActive(false);
+    if (Engine::TextLabel* tips = m_Tips.Get())
+        tips->GetGameObject().SetActive(false);
     // The form instance is reused across levels; its handler is attached once
     // so that each click counts once.
     if (CommonButton* button = m_GMSkinBtn.Get(); button && !clickAttached_) {
@@ -75,12 +76,14 @@ void HomeForm::OnSkinButtonClick() {
     m_ClickNum = 0;
     game.SkinType = game.SkinType == "2" ? "3" : "2";
     Engine::TextLabel* tips = m_Tips.Get();
-    if (!tips) return;
+    if (!tips)
+        return;
     tips->GetGameObject().SetActive(true);
     tips->SetText("下一关皮肤类型：" + game.SkinType);
     const Engine::Ref<Engine::TextLabel> tipsRef(tips);
     IEnumeratorHelper::Instance().DelayCallback(1.5f, [tipsRef] {
-        if (Engine::TextLabel* live = tipsRef.Get()) live->GetGameObject().SetActive(false);
+        if (Engine::TextLabel* live = tipsRef.Get())
+            live->GetGameObject().SetActive(false);
     });
 }
 
@@ -89,20 +92,19 @@ void HomeForm::OnSkinButtonClick() {
 void SuccessForm::OnInit(const Framework::UserData& userData) {
     UGuiForm::OnInit(userData);
     transformBtn = GetOrAddButton(*this, "nextBtn");
-    if (CommonButton* button = transformBtn.Get()) button->OnClick().AddListener([this] { OnNextClick(); });
+    if (CommonButton* button = transformBtn.Get())
+        button->OnClick().AddListener([this] { OnNextClick(); });
     m_LevelText = DescendantComponent<Engine::TextLabel>(*this, "levelText");
 }
 
 void SuccessForm::OnOpen(const Framework::UserData& userData) {
     UGuiForm::OnOpen(userData);
-    ShowLevel(m_LevelText.Get(), "success_level", UILevelId());
-    if (GameSetting* setting = GameSetting::Instance(); setting && setting->IsFixLevel()) return;
-    UserComponent* user = GameEntry::User();
-    if (!user) return;
-    const int next = user->AddLogicLevelId();
-    user->Save(true);
-    // Warm up the scene the next level game will load, under the same name.
-    LevelSceneManager::Instance().Prelaod(AssetUtility::GetSceneAsset(LevelGame::LevelSceneNameFor(next)));
+    Game& game = Game::Instance();
+    // The level just won: when the level game had to save the win itself
+    // (this form could not open before), the record already names the next.
+    ShowLevel(m_LevelText.Get(), "success_level",
+              game.WinSaved() ? game.FinishedUILevelId() : UILevelId());
+    game.SaveWin();
 }
 
 void SuccessForm::OnNextClick() {
@@ -115,7 +117,8 @@ void SuccessForm::OnNextClick() {
 void FailForm::OnInit(const Framework::UserData& userData) {
     UGuiForm::OnInit(userData);
     transformBtn = GetOrAddButton(*this, "nextBtn");
-    if (CommonButton* button = transformBtn.Get()) button->OnClick().AddListener([this] { OnNextClick(); });
+    if (CommonButton* button = transformBtn.Get())
+        button->OnClick().AddListener([this] { OnNextClick(); });
     m_LevelText = DescendantComponent<Engine::TextLabel>(*this, "levelText");
     mask_ = Descendant(*this, "mask");
 }
@@ -127,18 +130,21 @@ void FailForm::OnOpen(const Framework::UserData& userData) {
         self->DealyShowView();
     }(this));
     ShowLevel(m_LevelText.Get(), "fail_level", UILevelId());
-    if (Engine::GameObject* mask = mask_.Get()) mask->SetActive(false);
+    if (Engine::GameObject* mask = mask_.Get())
+        mask->SetActive(false);
 }
 
 void FailForm::DealyShowView() {
-    if (Engine::GameObject* mask = mask_.Get()) mask->SetActive(true);
+    if (Engine::GameObject* mask = mask_.Get())
+        mask->SetActive(true);
 }
 
 void FailForm::OnNextClick() {
     Close(true);
     Game& game = Game::Instance();
     game.State = GameState::Shutdown;
-    if (GameBase* current = game.CurrentGame()) current->OnShutdown();
+    if (GameBase* current = game.CurrentGame())
+        current->OnShutdown();
 }
 
 }  // namespace ZIDI

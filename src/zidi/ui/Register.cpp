@@ -3,6 +3,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "zidi/ui/GameForm.h"
 #include "zidi/ui/HUDComponent.h"
+#include "zidi/ui/LoadErrorView.h"
 
 namespace ZIDI {
 
@@ -12,6 +13,7 @@ void RegisterFormComponents() {
     Register<BagHudItem>("BagHudItem");
     Register<DimondHUDComponent>("DimondHUDComponent");
     Register<DiamondHudItem>("DiamondHudItem");
+    Register<LoadErrorView>("LoadErrorView");
 }
 
 }  // namespace ZIDI

@@ -104,6 +104,10 @@ protected:
         Press(at);
         Release(at);
     }
+    void PressKey(Engine::Key key) {
+        script_->Push(InputEvent::KeyPress(key));
+        script_->Push(InputEvent::KeyRelease(key));
+    }
     // Moves a held finger sideways a frame at a time, as a hand would.
     Vec2 DragBy(Vec2 from, float dx) {
         constexpr float kPerFrame = 30.f;
@@ -231,8 +235,19 @@ TEST_F(LevelFlowE2ETest,
     Tap(RoadPoint());
     ASSERT_TRUE(RunUntil([&] { return LevelIs(GameState::Started); }, 1.f));
 
+    // A second win, from the pooled success form this time, is reported as
+    // the level just played and only once the next level is saved.
     EXPECT_EQ(Progressions(),
               (std::vector<std::string>{"Start Level1", "Complete Level1", "Start Level2"}));
+    PressKey(Engine::Key::P);  // the debug key that wins the level
+    ASSERT_TRUE(RunUntil([&] { return IsOpen(UIFormId::SuccessForm); }, 1.f));
+    EXPECT_EQ(UILevelId(), 3);
+    EXPECT_EQ(StoredRecord()["UILevelId"], 3);
+    EXPECT_EQ(Progressions(), (std::vector<std::string>{"Start Level1", "Complete Level1",
+                                                        "Start Level2", "Complete Level2"}));
+    ASSERT_TRUE(ClickNextButton(UIFormId::SuccessForm));
+    ASSERT_TRUE(RunUntil([&] { return LevelIs(GameState::Loaded); }, 30.f));
+    EXPECT_EQ(Progressions().back(), "Start Level3");
     EXPECT_FALSE(log.Contains(Engine::LogLevel::Error, ""));
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ protected:
         manager->OnLevelSceneUnLoad.Add([this](const std::string& n, const Framework::UserData&) {
             journal.push_back("unload:" + n);
         });
+        manager->OnLevelSceneLoadFailure.Add(
+            [this](const std::string& n, const std::string&) { journal.push_back("failed:" + n); });
         manager->OnLevelSceneLoadUpdate.Add(
             [this](const std::string& n, const Framework::UserData& u, float) {
                 journal.push_back(
@@ -105,12 +108,65 @@ TEST_F(LevelSceneManagerTest, PreloadOfALoadedSceneDoesNothing) {
     EXPECT_EQ(manager->PreloadScene().State, LevelSceneState::None);
 }
 
-TEST_F(LevelSceneManagerTest, AMissingSceneIsLoggedAndLeavesTheSlotLoading) {
-    manager->Load("Missing.scene");
+// A scene that cannot be loaded is reported, and the slot is free for a
+// later try, which loads the scene once its file is sound.
+TEST_F(LevelSceneManagerTest, AFailedLoadIsNotifiedAndALaterTryLoadsAfresh) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> text;  // none: no file at all
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt},
+        {"empty", ""},
+        {"cut short", R"({"name": "C", "objects": [{"name": "In)"},
+        {"refused by the parser", R"([{"name": "C"}])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("C-") + std::to_string(&c - cases) + ".scene";
+        if (c.text)
+            ::Test::WriteFile(dir.Path() / name, *c.text);
+        journal.clear();
+        manager->Load(name);
+        RunFrames(3);
+        EXPECT_EQ(journal.back(), "failed:" + name);
+        EXPECT_EQ(manager->PlayScene().State, LevelSceneState::None);
+        EXPECT_TRUE(
+            log.Contains(Engine::LogLevel::Error, "Can not load level scene '" + name + "'"));
+
+        ::Test::WriteFile(dir.Path() / name, R"({"name": "C", "objects": [{"name": "InC"}]})");
+        journal.clear();
+        manager->Load(name);
+        RunFrames(3);
+        EXPECT_EQ(journal.back(), "load:" + name + ":none");
+        EXPECT_EQ(manager->PlayScene().State, LevelSceneState::Loaded);
+    }
+}
+
+TEST_F(LevelSceneManagerTest, AFailedPreloadIsForgottenAndALoadWaitingForItTriesOnItsOwn) {
+    manager->Prelaod("Missing.scene");
     RunFrames(3);
-    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(manager->PreloadScene().State, LevelSceneState::None);
+    EXPECT_TRUE(manager->PreloadScene().path.empty());
+    EXPECT_TRUE(journal.empty()) << "a preload's failure is nobody's load yet";
+
+    // The later load of the same scene does not wait for the failed preload.
+    ::Test::WriteFile(dir.Path() / "Missing.scene", R"({"name": "M", "objects": []})");
+    manager->Load("Missing.scene");
     EXPECT_EQ(manager->PlayScene().State, LevelSceneState::Loading);
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Can not load level scene 'Missing.scene'"));
+    RunFrames(3);
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"progress:Missing.scene:slot", "load:Missing.scene:none"}));
+
+    // A load that waited for a preload that then failed loads by itself, and
+    // fails by itself.
+    journal.clear();
+    manager->Prelaod("Gone.scene");
+    manager->Load("Gone.scene");
+    ASSERT_EQ(manager->PlayScene().State, LevelSceneState::WaitingForPreload);
+    RunFrames(6);
+    EXPECT_EQ(journal, (std::vector<std::string>{"failed:Gone.scene"})) << "one notice, no preload";
+    EXPECT_EQ(manager->PlayScene().State, LevelSceneState::None);
 }
 
 }  // namespace
