@@ -25,6 +25,7 @@
 #include "zidi/StartUp.h"
 #include "zidi/data/ChangeLanguageDebuggerWindow.h"
 #include "zidi/game/AutoplayBot.h"
+#include "zidi/game/Game.h"
 #include "zidi/game/RunStats.h"
 #include "zidi/game/TraceWriter.h"
 
@@ -202,9 +203,12 @@ int main(int argc, char** argv) {
             return 1;
         ZIDI::PrepareStartUpServices(startUp);
         application.Run(world, [&] {
-            const bool levelsDone =
-                options.levels > 0 &&
-                ZIDI::RunStats::Get().Finished().size() >= static_cast<std::size_t>(options.levels);
+            // The last level's win is kept: the run waits for its save.
+            const ZIDI::Game* game = ZIDI::Game::TryGetInstance();
+            const bool levelsDone = options.levels > 0 &&
+                                    ZIDI::RunStats::Get().Finished().size() >=
+                                        static_cast<std::size_t>(options.levels) &&
+                                    !(game && game->WinAwaitsSave());
             return !levelsDone && !ZIDI::ShutdownRequested();
         });
         restart = ZIDI::TakeRestartRequest();

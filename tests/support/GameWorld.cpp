@@ -3,6 +3,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/scene/Document.h"
 #include "framework/FrameworkRegistration.h"
+#include "framework/core/FrameworkComponent.h"
 #include "zidi/GameRegistration.h"
 
 namespace Test {
@@ -13,6 +14,8 @@ GameWorldFixture::GameWorldFixture() {
 }
 
 GameWorldFixture::~GameWorldFixture() {
+    // A run that ended itself (a headless failure) must not end the next.
+    Framework::ComponentRegistry::ClearPendingShutdown();
     ZIDI::FinishRun();
 }
 

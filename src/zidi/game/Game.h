@@ -54,6 +54,9 @@ public:
     // (the designer switch) keeps the record as it is.
     void SaveWin();
     bool WinSaved() const { return m_WinSaved; }
+    // A level was won and its record is not saved yet (the success form is
+    // still loading): a run that stops now would lose the win.
+    bool WinAwaitsSave() const { return !m_WinReported; }
     // The shown level number of the level that finished last, read before
     // anything advanced it.
     int FinishedUILevelId() const { return m_FinishedUILevelId; }
