@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -63,15 +65,64 @@ fs::path TemporaryPathFor(const fs::path& path) {
     return path.string() + ".tmp";
 }
 
-// Writes `bytes` to a new file at `path`, flushed to the device, or answers
-// false with the reason. The file must not exist: a name that is still taken
-// (a folder, or a link planted there) is refused rather than written through.
-bool WriteNewFileDurably(const fs::path& path, const std::string& bytes, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
+// Names a save falls back to when something that is not ours to remove (a
+// folder) holds the usual temporary name: "<file>.tmp-<process>-<n>". The
+// process id keeps two processes apart, the counter two saves of one process.
+std::string SpareTemporaryPrefix(const fs::path& path) {
+    return path.filename().string() + ".tmp-";
+}
+
+fs::path SpareTemporaryPath(const fs::path& path) {
+    static unsigned counter = 0;
+    return TemporaryPathFor(path).string() + "-" + std::to_string(::getpid()) + "-" +
+           std::to_string(++counter);
+}
+
+// The process that wrote a spare temporary file, when `name` is one for `path`.
+std::optional<pid_t> WriterOfSpareTemporary(const fs::path& path, const std::string& name) {
+    const std::string prefix = SpareTemporaryPrefix(path);
+    if (!name.starts_with(prefix))
+        return std::nullopt;
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (ec != std::errc() || end == rest.data() || *end != '-' || pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+bool ProcessIsGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// A new file at `path`, or -1 with errno set. The file must not exist: a name
+// that is still taken (a folder, or a link planted there) is refused with
+// EEXIST rather than written through.
+int OpenNewFile(const fs::path& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+// Spare names tried before a save gives up; each is new unless another save
+// of the same process number (an earlier, killed process) left it behind.
+constexpr int kSpareTemporaryAttempts = 8;
+
+// Opens the file a save writes before its rename: the usual temporary name,
+// or a spare one when the usual name is held by something a save does not
+// remove. `opened` names the file; -1 with errno set when none could be made.
+int OpenTemporaryFile(const fs::path& path, fs::path& opened) {
+    opened = TemporaryPathFor(path);
+    int fd = OpenNewFile(opened);
+    for (int attempt = 0; fd < 0 && errno == EEXIST && attempt < kSpareTemporaryAttempts;
+         ++attempt) {
+        opened = SpareTemporaryPath(path);
+        fd = OpenNewFile(opened);
     }
+    return fd;
+}
+
+// Writes `bytes` to the open file `fd` and flushes them to the device, or
+// answers false with the reason. The file is closed either way.
+bool WriteDurablyAndClose(int fd, const std::string& bytes, std::string& error) {
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -100,6 +151,22 @@ bool WriteNewFileDurably(const fs::path& path, const std::string& bytes, std::st
 // rename. Only a file or a link goes: unlink() leaves a folder alone.
 bool RemoveUnfinishedFile(const fs::path& temporary) {
     return ::unlink(temporary.c_str()) == 0;
+}
+
+// Spare temporary files of processes that died inside a save would otherwise
+// pile up beside the settings file, one for every such death.
+void RemoveSpareTemporariesOfEndedRuns(const fs::path& path) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::optional<pid_t> writer =
+            WriterOfSpareTemporary(path, it->path().filename().string());
+        if (!writer || (*writer != ::getpid() && !ProcessIsGone(*writer)))
+            continue;
+        if (RemoveUnfinishedFile(it->path()))
+            Log::Info("Removed '{0}', left unfinished by a settings save that did not complete.",
+                      it->path().string());
+    }
 }
 
 // Makes the rename itself durable, so that a power loss right after a save
@@ -152,6 +219,7 @@ bool SettingComponent::Load() {
     unreadableProblem_.reset();
     impl_->values = Json::object();
     dirty_ = false;
+    retryPending_ = false;
     if (filePath_.empty()) {
         Log::Warning("Settings file path is not set; settings start empty.");
         return true;
@@ -161,6 +229,7 @@ bool SettingComponent::Load() {
     if (RemoveUnfinishedFile(temporary))
         Log::Info("Removed '{0}', left unfinished by a settings save that did not complete.",
                   temporary.string());
+    RemoveSpareTemporariesOfEndedRuns(path);
     std::error_code ec;
     if (!fs::exists(path, ec))
         return true;
@@ -197,9 +266,13 @@ bool SettingComponent::KeepUnreadableFileAside(std::string problem) {
     std::error_code ec;
     fs::rename(path, keptAside, ec);
     if (ec) {
-        Log::Error(
-            "Settings file '{0}' is unreadable ({1}) and can not be kept aside as '{2}' ({3}).",
-            filePath_, problem, keptAside.string(), ec.message());
+        // Each retry of a save meets the same refusal: it was reported once.
+        const Engine::LogLevel level =
+            unreadableProblem_ == problem ? Engine::LogLevel::Debug : Engine::LogLevel::Error;
+        Log::Write(level,
+                   "Settings file '{0}' is unreadable ({1}) and can not be kept aside as '{2}' "
+                   "({3}).",
+                   filePath_, problem, keptAside.string(), ec.message());
         // Remembered so that no save writes over the only copy of those bytes.
         unreadableProblem_ = std::move(problem);
         return false;
@@ -229,12 +302,19 @@ bool SettingComponent::Save() {
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ec);
 
-    const fs::path temporary = TemporaryPathFor(path);
-    RemoveUnfinishedFile(temporary);
+    RemoveUnfinishedFile(TemporaryPathFor(path));
+    fs::path temporary;
+    const int fd = OpenTemporaryFile(path, temporary);
+    if (fd < 0) {
+        ReportSaveFailure(fmt::format("Can not save settings to '{0}' with error message '{1}'.",
+                                      filePath_, std::strerror(errno)));
+        return false;
+    }
+    if (temporary != TemporaryPathFor(path))
+        ReportTemporaryNameInTheWay(TemporaryPathFor(path).string());
     std::string error;
-    if (!WriteNewFileDurably(
-            temporary, impl_->values.dump(2, ' ', false, Json::error_handler_t::replace) + "\n",
-            error)) {
+    if (!WriteDurablyAndClose(
+            fd, impl_->values.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", error)) {
         ReportSaveFailure(fmt::format("Can not save settings to '{0}' with error message '{1}'.",
                                       filePath_, error));
         RemoveUnfinishedFile(temporary);
@@ -248,6 +328,7 @@ bool SettingComponent::Save() {
         return false;
     }
     dirty_ = false;
+    retryPending_ = false;
     if (!lastSaveFailure_.empty()) {
         Log::Info("Settings saved to '{0}' again.", filePath_);
         lastSaveFailure_.clear();
@@ -264,12 +345,31 @@ bool SettingComponent::Save() {
 // launch saves several settings in a row): the error is logged once, its
 // repeats at debug level, until a save goes through.
 void SettingComponent::ReportSaveFailure(std::string message) {
+    retryPending_ = !filePath_.empty();
     if (message == lastSaveFailure_) {
         Log::Debug("{0} (again)", message);
         return;
     }
     Log::Error("{0}", message);
     lastSaveFailure_ = std::move(message);
+}
+
+void SettingComponent::ReportTemporaryNameInTheWay(const std::string& temporary) {
+    if (temporaryInTheWayReported_)
+        return;
+    temporaryInTheWayReported_ = true;
+    Log::Warning(
+        "'{0}' is in the way of settings saves and is not a file a save may remove; saves write "
+        "under another temporary name.",
+        temporary);
+}
+
+void SettingComponent::MarkChanged() {
+    dirty_ = true;
+    // A save the disk refused is tried again with each change, so that what
+    // was won meanwhile lands as soon as the disk takes it.
+    if (retryPending_)
+        Save();
 }
 
 bool SettingComponent::HasSetting(std::string_view key) const {
@@ -281,14 +381,14 @@ void SettingComponent::RemoveSetting(std::string_view key) {
     if (it == impl_->values.end())
         return;
     impl_->values.erase(it);
-    dirty_ = true;
+    MarkChanged();
 }
 
 void SettingComponent::RemoveAllSettings() {
     if (impl_->values.empty())
         return;
     impl_->values = Json::object();
-    dirty_ = true;
+    MarkChanged();
 }
 
 std::size_t SettingComponent::Count() const {
@@ -339,12 +439,12 @@ std::string SettingComponent::GetString(std::string_view key, std::string_view d
 
 void SettingComponent::SetBool(std::string_view key, bool value) {
     impl_->values[std::string(key)] = value;
-    dirty_ = true;
+    MarkChanged();
 }
 
 void SettingComponent::SetInt(std::string_view key, int value) {
     impl_->values[std::string(key)] = value;
-    dirty_ = true;
+    MarkChanged();
 }
 
 void SettingComponent::SetFloat(std::string_view key, float value) {
@@ -355,12 +455,31 @@ void SettingComponent::SetFloat(std::string_view key, float value) {
         return;
     }
     impl_->values[std::string(key)] = FloatForFile(value);
-    dirty_ = true;
+    MarkChanged();
 }
 
 void SettingComponent::SetString(std::string_view key, std::string_view value) {
     impl_->values[std::string(key)] = std::string(value);
-    dirty_ = true;
+    MarkChanged();
+}
+
+std::optional<std::string> SettingComponent::GetJson(std::string_view key) const {
+    const Json* value = impl_->Find(key);
+    if (!value)
+        return std::nullopt;
+    return value->dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool SettingComponent::SetJson(std::string_view key, std::string_view json) {
+    Json parsed = Json::parse(json, nullptr, false);
+    if (parsed.is_discarded()) {
+        Log::Warning("Setting '{0}' can not hold '{1}', which is not JSON; it keeps its old value.",
+                     key, json);
+        return false;
+    }
+    impl_->values[std::string(key)] = std::move(parsed);
+    MarkChanged();
+    return true;
 }
 
 }  // namespace Framework

@@ -4,7 +4,8 @@
 // writes a temporary file, flushes it and renames it over the old one, so a
 // crash never leaves half a file: the file holds the last save or the one
 // before. A file that cannot be read is kept aside under a new name with a
-// warning, and play goes on with defaults; a save never writes over it.
+// warning, and play goes on with defaults; a save never writes over it. A save
+// the disk refused is tried again at the next change.
 
 #include "framework/core/FrameworkComponent.h"
 
@@ -33,7 +34,7 @@ public:
     bool Load();
     // Writes every value; false (with an error line naming the file and the
     // reason) when the write failed, in which case the old file is left as it
-    // was and the values stay unsaved for the next try.
+    // was and the values stay unsaved: the next change tries again.
     bool Save();
 
     bool HasSetting(std::string_view key) const;
@@ -50,6 +51,11 @@ public:
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
+    // The value under `key` as JSON text, whatever its kind; none when absent.
+    std::optional<std::string> GetJson(std::string_view key) const;
+    // Stores the JSON value `json` as it is; false with a warning (and the old
+    // value kept) when the text is not JSON.
+    bool SetJson(std::string_view key, std::string_view json);
 
     // The path of the copy an unreadable file was kept under by the last Load().
     const std::string& LastKeptAsidePath() const { return keptAsidePath_; }
@@ -60,12 +66,17 @@ public:
 private:
     bool KeepUnreadableFileAside(std::string problem);
     void ReportSaveFailure(std::string message);
+    void ReportTemporaryNameInTheWay(const std::string& temporary);
+    void MarkChanged();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string filePath_;
     std::string keptAsidePath_;
     bool dirty_ = false;
+    // Whether the latest save failed, so that the next change saves again.
+    bool retryPending_ = false;
+    bool temporaryInTheWayReported_ = false;
     // Why the file at FilePath() could not be read, while it could not be
     // kept aside either.
     std::optional<std::string> unreadableProblem_;

@@ -8,9 +8,14 @@
 #include "zidi/core/GameJsonHelper.h"
 #include "zidi/services/UserDataChangedEvent.h"
 
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace ZIDI {
 namespace {
@@ -42,6 +47,119 @@ void RepairRanges(UserData& data) {
     RepairField(data.GameCount, 0, kLevelsPerTheme - 1, fresh.GameCount, "GameCount");
 }
 
+int LevelRowCount() {
+    const UserComponent::LevelRowCountSource& source = RowCountSource();
+    return source ? source() : 0;
+}
+
+// A row past the level table's last one (a record of a build that shipped
+// more levels) would strand the player at every start: it wraps the way the
+// advance past the last row does. An unknown row count leaves it as it is.
+void WrapLevelRowIntoTable(UserData& data, int rowCount) {
+    if (rowCount <= 0 || data.LogicLevelId < rowCount)
+        return;
+    const int wrapped = data.LogicLevelId % rowCount;
+    Framework::Log::Warning(
+        "User data field '{0}' holds {1}, past the last row of the level table ({2} rows); it "
+        "wraps to {3}.",
+        "LogicLevelId", data.LogicLevelId, rowCount, wrapped);
+    data.LogicLevelId = wrapped;
+}
+
+// One more, stopping at the top of the int range instead of turning negative.
+int Incremented(int value) {
+    return value == std::numeric_limits<int>::max() ? value : value + 1;
+}
+
+// The whole number a member plainly holds when it is written as text ("5")
+// or as a number with a zero fraction (5.0).
+std::optional<int> PlainInteger(const nlohmann::json& member) {
+    if (member.is_string()) {
+        const std::string& text = member.get_ref<const std::string&>();
+        int value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc() && end == text.data() + text.size() && !text.empty())
+            return value;
+        return std::nullopt;
+    }
+    if (member.is_number_float()) {
+        const double value = member.get<double>();
+        if (std::trunc(value) == value && value >= std::numeric_limits<int>::min() &&
+            value <= std::numeric_limits<int>::max())
+            return static_cast<int>(value);
+    }
+    return std::nullopt;
+}
+
+// Every field of the record is a whole number: a member written in another
+// form is turned into that number, with a warning.
+class IntegerFieldNormalizer {
+public:
+    explicit IntegerFieldNormalizer(nlohmann::json& object) : object_(object) {}
+
+    void operator()(std::string_view name, const int& /*field*/) {
+        const auto member = object_.find(std::string(name));
+        if (member == object_.end())
+            return;
+        const std::optional<int> value = PlainInteger(*member);
+        if (!value)
+            return;
+        Framework::Log::Warning(
+            "User data member '{0}' holds {1}, not a JSON integer; it is read as {2}.", name,
+            member->dump(), *value);
+        *member = *value;
+    }
+
+private:
+    nlohmann::json& object_;
+};
+
+void NormalizeNumbers(nlohmann::json& object) {
+    IntegerFieldNormalizer normalizer(object);
+    const UserData fields;
+    UserData::JsonFields(fields, normalizer);
+}
+
+// What a stored value reads as: the record, and what could not be read.
+struct StoredRecord {
+    std::optional<UserData> record;
+    // Why nothing could be read, or which members keep their new-record values.
+    std::vector<std::string> problems;
+};
+
+// The record inside the stored value: normally the JSON text of the record;
+// also the record's JSON object itself, as a hand-edited file may hold it.
+StoredRecord ReadStoredRecord(const std::string& storedJson) {
+    const nlohmann::json stored = nlohmann::json::parse(storedJson, nullptr, false);
+    nlohmann::json object;
+    if (stored.is_string()) {
+        object = nlohmann::json::parse(stored.get_ref<const std::string&>(), nullptr, false);
+        if (object.is_discarded())
+            return {std::nullopt, {"the text is not valid JSON"}};
+        if (!object.is_object())
+            return {std::nullopt,
+                    {std::string("the JSON value is ") + object.type_name() + ", not an object"}};
+    } else if (stored.is_object()) {
+        object = stored;
+    } else {
+        return {std::nullopt,
+                {std::string("the stored value is ") + stored.type_name() +
+                 ", neither a record nor its text"}};
+    }
+    NormalizeNumbers(object);
+    Json::Reader reader(object.dump());
+    UserData record;
+    UserData::JsonFields(record, reader);
+    return {record, reader.Problems()};
+}
+
+std::string JoinProblems(const std::vector<std::string>& problems) {
+    std::string joined;
+    for (const std::string& problem : problems)
+        joined += (joined.empty() ? "" : "; ") + problem;
+    return joined;
+}
+
 }  // namespace
 
 void UserComponent::OnStart() {
@@ -50,6 +168,8 @@ void UserComponent::OnStart() {
 
 UserData& UserComponent::Data() {
     EnsureLoaded();
+    // The level table may come in after the record was read.
+    WrapLevelRowIntoTable(*userData, LevelRowCount());
     return *userData;
 }
 
@@ -67,18 +187,18 @@ int UserComponent::GetSceneTheme() {
 }
 
 int UserComponent::AddLogicLevelId() {
-    const LevelRowCountSource& source = RowCountSource();
-    return AddLogicLevelId(source ? source() : 0);
+    return AddLogicLevelId(LevelRowCount());
 }
 
 int UserComponent::AddLogicLevelId(int levelRowCount) {
     UserData& data = Data();
-    data.UILevelId += 1;
-    data.LogicLevelId =
-        levelRowCount > 0 ? (data.LogicLevelId + 1) % levelRowCount : data.LogicLevelId + 1;
-    data.GameCount += 1;
+    data.UILevelId = Incremented(data.UILevelId);
+    // The remainder first: the row after the top of the int range must not overflow.
+    data.LogicLevelId = levelRowCount > 0 ? (data.LogicLevelId % levelRowCount + 1) % levelRowCount
+                                          : Incremented(data.LogicLevelId);
+    data.GameCount = Incremented(data.GameCount);
     if (data.GameCount >= kLevelsPerTheme) {
-        data.SceneTheme += 1;
+        data.SceneTheme = Incremented(data.SceneTheme);
         data.GameCount = 0;
     }
     if (data.SceneTheme > kThemeCount - 1)
@@ -115,17 +235,28 @@ UserData UserComponent::GetUser() {
             "Can not read user data: there is no settings store; a new record is used.");
         return {};
     }
-    if (!setting->HasSetting(Constant::Setting::UserData))
+    const std::optional<std::string> stored = setting->GetJson(Constant::Setting::UserData);
+    if (!stored)
         return {};
-    const std::string text = setting->GetString(Constant::Setting::UserData);
-    std::string error;
-    std::optional<UserData> stored = GameJsonHelper::ToObject<UserData>(text, &error);
-    if (!stored) {
-        KeepBrokenRecordAside(text, error);
+    StoredRecord read = ReadStoredRecord(*stored);
+    if (!read.record) {
+        const std::string key = KeepBrokenRecordAside(*stored);
+        Framework::Log::Warning(
+            "User data under '{0}' can not be read ({1}); a new record is used and the stored "
+            "value is kept under '{2}'.",
+            Constant::Setting::UserData, JoinProblems(read.problems), key);
         return {};
     }
-    RepairRanges(*stored);
-    return *stored;
+    if (!read.problems.empty()) {
+        const std::string key = KeepBrokenRecordAside(*stored);
+        Framework::Log::Warning(
+            "User data under '{0}' has members that can not be read ({1}); they keep their "
+            "new-record values and the stored value is kept under '{2}'.",
+            Constant::Setting::UserData, JoinProblems(read.problems), key);
+    }
+    RepairRanges(*read.record);
+    WrapLevelRowIntoTable(*read.record, LevelRowCount());
+    return *read.record;
 }
 
 void UserComponent::SendChangedEvent() {
@@ -147,19 +278,16 @@ void UserComponent::EnsureLoaded() {
         userData = std::make_shared<UserData>(GetUser());
 }
 
-void UserComponent::KeepBrokenRecordAside(const std::string& text, const std::string& reason) {
+std::string UserComponent::KeepBrokenRecordAside(const std::string& storedJson) {
     Framework::SettingComponent& setting = *GameEntry::Setting();
-    // Never overwrite an earlier kept text: find its copy or the first free key.
+    // Never overwrite an earlier kept value: find its copy or the first free key.
     std::string key(kBrokenRecordKey);
-    for (int n = 1; setting.HasSetting(key) && setting.GetString(key) != text; ++n) {
+    for (int n = 1; setting.HasSetting(key) && setting.GetJson(key) != storedJson; ++n) {
         key = std::string(kBrokenRecordKey) + "." + std::to_string(n);
     }
-    setting.SetString(key, text);
-    Framework::Log::Warning(
-        "User data under '{0}' can not be read ({1}); a new record is used and the stored text is "
-        "kept under "
-        "'{2}'.",
-        Constant::Setting::UserData, reason, key);
+    if (setting.GetJson(key) != storedJson)
+        setting.SetJson(key, storedJson);
+    return key;
 }
 
 }  // namespace ZIDI

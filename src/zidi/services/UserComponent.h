@@ -1,8 +1,10 @@
 #pragma once
 // Holds the player's progress record and keeps it in the settings store under
-// "Setting.UserData". A stored text that cannot be read is kept aside under
-// another key (and the log says which) before a new record is used, so a
-// broken file never costs the player's progress for good.
+// "Setting.UserData". A stored value that cannot be read, or only in part, is
+// kept aside whole under another key (and the log says which) before a new
+// record is used, so a broken file never costs the player's progress for good.
+// Fields out of their ranges are repaired with a warning; the repair is
+// stored with the next save.
 
 #include "framework/core/FrameworkComponent.h"
 #include "zidi/services/UserData.h"
@@ -20,7 +22,8 @@ public:
 
     void OnStart() override;
 
-    // The record in use; read from the store on first use.
+    // The record in use; read from the store on first use. A LogicLevelId past
+    // the level table's last row wraps into it once the row count is known.
     UserData& Data();
     int GetCurLogicLevelId();
     int GetUILevelId();
@@ -28,6 +31,7 @@ public:
     // shows theme 3.
     int GetSceneTheme();
     // Advances to the next level in memory only; answers the new LogicLevelId.
+    // The counts stop at the top of the int range.
     int AddLogicLevelId();
     // The same with the level table's row count given; 0 rows just counts up.
     int AddLogicLevelId(int levelRowCount);
@@ -38,8 +42,8 @@ public:
     void Cached();
     // Replaces the record in use by a new one, without writing it.
     void Clean();
-    // The stored record, or a new one when the store has none (or only a
-    // broken text, which is then kept aside).
+    // The stored record (its JSON text, or its JSON object), or a new one when
+    // the store has none (or only a broken value, which is then kept aside).
     UserData GetUser();
     void SendChangedEvent();
 
@@ -50,7 +54,9 @@ public:
 
 private:
     void EnsureLoaded();
-    void KeepBrokenRecordAside(const std::string& text, const std::string& reason);
+    // Keeps the stored value (as JSON) under a broken-record key and answers
+    // the key.
+    std::string KeepBrokenRecordAside(const std::string& storedJson);
 
     std::shared_ptr<UserData> userData;
 };

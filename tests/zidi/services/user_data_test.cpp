@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +71,7 @@ TEST_F(UserComponentTest, FirstStartWinAndSaveStoresTheAdvancedRecord) {
 }
 
 TEST_F(UserComponentTest, AdvancingWrapsTheRowAndCyclesTheThemes) {
+    constexpr int kMax = std::numeric_limits<int>::max();
     struct Case {
         UserData from;
         int wins;
@@ -76,9 +79,15 @@ TEST_F(UserComponentTest, AdvancingWrapsTheRowAndCyclesTheThemes) {
         UserData to;
     };
     const Case cases[] = {
-        {{9, 10, 0, 0}, 1, 10, {0, 11, 0, 1}}, {{0, 1, 0, 0}, 5, 10, {5, 6, 1, 0}},
-        {{0, 1, 0, 0}, 20, 10, {0, 21, 0, 0}}, {{3, 4, 3, 4}, 1, 10, {4, 5, 0, 0}},
+        {{9, 10, 0, 0}, 1, 10, {0, 11, 0, 1}},
+        {{0, 1, 0, 0}, 5, 10, {5, 6, 1, 0}},
+        {{0, 1, 0, 0}, 20, 10, {0, 21, 0, 0}},
+        {{3, 4, 3, 4}, 1, 10, {4, 5, 0, 0}},
         {{3, 4, 0, 0}, 2, 0, {5, 6, 0, 2}},  // no rows: the id just counts up
+        // The top of the int range: no count turns negative.
+        {{2, kMax, 0, 0}, 2, 10, {4, kMax, 0, 2}},
+        {{kMax, 5, 0, 0}, 1, 0, {kMax, 6, 0, 1}},
+        {{kMax, 5, 0, 0}, 1, 10, {8, 6, 0, 1}},
     };
     for (const Case& c : cases) {
         user().Data() = c.from;
@@ -128,9 +137,72 @@ TEST_F(UserComponentTest, ValuesOutsideTheirRangesAreRepaired) {
     RunFrames(1);
     EXPECT_EQ(user().Data(), UserData{});
     EXPECT_EQ(log.Count("outside"), 4u);
-    Store(R"({"LogicLevelId":"7","UILevelId":8})");
+    Store(R"({"LogicLevelId":"x7","UILevelId":8})");
     EXPECT_EQ(user().GetUser(), (UserData{0, 8, 0, 0}))
         << "a member of the wrong kind keeps its default";
+}
+
+// Whatever form the stored record takes, the player plays the level it holds,
+// and what can not be read is kept aside as it was stored.
+TEST_F(UserComponentTest, AStoredRecordIsReadAsWhatItPlainlyHolds) {
+    const struct {
+        const char* stored;  // the JSON value under the key, as the file holds it
+        UserData expected;
+        bool keptAside;
+    } cases[] = {
+        {R"({"LogicLevelId":4,"UILevelId":15,"SceneTheme":2,"GameCount":3})", {4, 15, 2, 3}, false},
+        {R"("{\"LogicLevelId\":\"5\",\"UILevelId\":\"6\",\"SceneTheme\":\"1\"}")",
+         {5, 6, 1, 0},
+         false},
+        {R"({"LogicLevelId":"5","UILevelId":6.0,"GameCount":"-2"})", {5, 6, 0, 0}, false},
+        {R"({"LogicLevelId":"five","UILevelId":6})", {0, 6, 0, 0}, true},
+        {R"("{\"LogicLevelId\":4.5,\"UILevelId\":9}")", {0, 9, 0, 0}, true},
+        {"7", {}, true},
+        {"null", {}, true},
+        {R"([{"LogicLevelId":4}])", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        settings.RemoveAllSettings();
+        ASSERT_TRUE(settings.SetJson(ZIDI::Constant::Setting::UserData, c.stored));
+        EXPECT_EQ(user().GetUser(), c.expected);
+        if (c.keptAside) {
+            EXPECT_EQ(settings.GetJson(UserComponent::kBrokenRecordKey),
+                      settings.GetJson(ZIDI::Constant::Setting::UserData))
+                << "kept whole, in the form it was stored";
+        } else {
+            EXPECT_FALSE(settings.HasSetting(UserComponent::kBrokenRecordKey));
+        }
+    }
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "'GameCount' holds -2"))
+        << "a number read from text is range-checked like any other";
+}
+
+TEST_F(UserComponentTest, ARowPastTheLevelTableWrapsWithAWarningOnceTheTableIsKnown) {
+    int rows = 0;  // the level table is not loaded yet when the record is read
+    UserComponent::SetLevelRowCountSource([&rows] { return rows; });
+    const std::string stored =
+        R"({"LogicLevelId":1000,"UILevelId":41,"SceneTheme":1,"GameCount":2})";
+    Store(stored);
+    RunFrames(1);
+    EXPECT_EQ(user().GetCurLogicLevelId(), 1000) << "an unknown row count leaves it";
+
+    rows = 30;
+    EXPECT_EQ(user().GetCurLogicLevelId(), 10) << "wraps as the advance past the last row does";
+    EXPECT_EQ(user().Data(), (UserData{10, 41, 1, 2})) << "the other fields are kept";
+    EXPECT_EQ(log.Count("past the last row of the level table"), 1u);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning,
+                             "'LogicLevelId' holds 1000, past the last row of the level table (30 "
+                             "rows); it wraps to 10."));
+    EXPECT_EQ(Stored(), stored) << "the repair is stored with the next save, not before";
+    EXPECT_EQ(user().AddLogicLevelId(), 11);
+    user().Save();
+    EXPECT_EQ(Stored(), R"({"LogicLevelId":11,"UILevelId":42,"SceneTheme":1,"GameCount":3})");
+
+    rows = 10;  // a record read while the table is known is repaired at once
+    Store(stored);
+    EXPECT_EQ(user().GetUser(), (UserData{0, 41, 1, 2}));
+    UserComponent::SetLevelRowCountSource({});
 }
 
 TEST_F(UserComponentTest, EventCarriesTheRecordItselfUntilItIsReplaced) {
@@ -176,10 +248,18 @@ TEST_F(UserComponentTest, ALevelWonWhileTheDiskRefusesKeepsTheProgressUntilASave
     user().Save();
     ASSERT_EQ(storedRecord(), (UserData{2, 3, 0, 2}));
 
-    std::filesystem::create_directory(file + ".tmp");  // the next write has nowhere to go
-    user().AddLogicLevelId(10);
-    user().Save();
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Can not save settings to '" + file + "'"));
+    {
+        // The data folder is gone and a file stands in its place: nothing can be written.
+        const std::filesystem::path away = dir.Path().string() + ".away";
+        std::filesystem::rename(dir.Path(), away);
+        ::Test::WriteFile(dir.Path(), "");
+        user().AddLogicLevelId(10);
+        user().Save();
+        EXPECT_TRUE(
+            log.Contains(Engine::LogLevel::Error, "Can not save settings to '" + file + "'"));
+        std::filesystem::remove(dir.Path());
+        std::filesystem::rename(away, dir.Path());
+    }
     RunFrames(1);
     ASSERT_FALSE(delivered.empty()) << "play goes on: the success screen still hears of it";
     EXPECT_EQ(delivered.back(), (UserData{3, 4, 0, 3}));
@@ -187,7 +267,6 @@ TEST_F(UserComponentTest, ALevelWonWhileTheDiskRefusesKeepsTheProgressUntilASave
     EXPECT_TRUE(settings.HasUnsavedChanges());
 
     // The store writes what is unsaved when the game ends.
-    std::filesystem::remove(file + ".tmp");
     world().Destroy(host);
     RunFrames(1);
     EXPECT_EQ(storedRecord(), (UserData{3, 4, 0, 3}));
@@ -198,6 +277,20 @@ protected:
     GameDateComponentTest() { InitGameEntry(); }
     ZIDI::GameDateComponent& date = host.AddComponent<ZIDI::GameDateComponent>();
     using Clock = std::chrono::system_clock;
+
+    // A moment on the device's own calendar, so that the cases hold in any time zone.
+    static Clock::time_point LocalMoment(int year, int month, int day, int hour, int minute,
+                                         int second, int millis = 0) {
+        std::tm local{};
+        local.tm_year = year - 1900;
+        local.tm_mon = month - 1;
+        local.tm_mday = day;
+        local.tm_hour = hour;
+        local.tm_min = minute;
+        local.tm_sec = second;
+        local.tm_isdst = -1;
+        return Clock::from_time_t(std::mktime(&local)) + std::chrono::milliseconds(millis);
+    }
 };
 
 TEST_F(GameDateComponentTest, LoginTimesRoundTripThroughTheStore) {
@@ -211,12 +304,40 @@ TEST_F(GameDateComponentTest, LoginTimesRoundTripThroughTheStore) {
 }
 
 TEST_F(GameDateComponentTest, SameDayComparesWithThePreviousLogin) {
-    const auto now = Clock::now();
-    date.LocalLogin(now);
-    EXPECT_FALSE(date.IsSameDay(now)) << "the first login's previous one is the epoch";
-    date.LocalLogin(now + std::chrono::seconds(1));
-    EXPECT_TRUE(date.IsSameDay(now + std::chrono::seconds(1)));
-    EXPECT_FALSE(date.IsSameDay(now + std::chrono::hours(48)));
+    auto now = LocalMoment(2023, 11, 14, 12, 0, 0);
+    date.SetClock([&now] { return now; });
+    date.LocalLogin();
+    EXPECT_FALSE(date.IsSameDay()) << "the first login's previous one is the epoch";
+    now += std::chrono::seconds(1);
+    date.LocalLogin();
+    EXPECT_EQ(date.CachedLastLoginTime(), LocalMoment(2023, 11, 14, 12, 0, 0));
+    EXPECT_TRUE(date.IsSameDay());
+    now += std::chrono::hours(48);
+    EXPECT_FALSE(date.IsSameDay());
+}
+
+TEST_F(GameDateComponentTest, AroundMidnightTheStoredWholeSecondDecidesTheDay) {
+    const struct {
+        const char* name;
+        Clock::time_point previous;
+        Clock::time_point present;
+        bool sameDay;
+    } cases[] = {
+        {"last second of the day, then just past midnight",
+         LocalMoment(2023, 11, 14, 23, 59, 59, 200), LocalMoment(2023, 11, 15, 0, 0, 0, 200),
+         false},
+        {"rounded up onto the next day", LocalMoment(2023, 11, 14, 23, 59, 59, 600),
+         LocalMoment(2023, 11, 15, 0, 0, 0, 200), true},
+        {"midnight itself belongs to the new day", LocalMoment(2023, 11, 15, 0, 0, 0),
+         LocalMoment(2023, 11, 15, 23, 59, 59), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        date.LocalLogin(c.previous);
+        date.SetClock([&c] { return c.present; });
+        date.LocalLogin();
+        EXPECT_EQ(date.IsSameDay(), c.sameDay);
+    }
 }
 
 TEST_F(GameDateComponentTest, MomentsPast2038AreClampedWithAWarning) {
