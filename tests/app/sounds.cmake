@@ -6,7 +6,7 @@ if(TARGET zidi-sound)
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sounds_test.sh $<TARGET_FILE:zidi-sound>
                    ${ZIDI_CONTENT_DIR})
   if(TARGET zidi_sound_tests)
-    gtest_discover_tests(zidi_sound_tests TEST_PREFIX "sounds." DISCOVERY_MODE PRE_TEST)
+    gtest_discover_tests(zidi_sound_tests TEST_PREFIX "sounds." DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
   endif()
 endif()
 if(TARGET zidi-runner)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 namespace ZIDI {
 namespace {
@@ -27,8 +28,16 @@ LocalDate ToLocalDate(GameDateComponent::DateTime moment) {
 
 }  // namespace
 
+void GameDateComponent::SetClock(Clock clock) {
+    clock_ = std::move(clock);
+}
+
+GameDateComponent::DateTime GameDateComponent::Now() const {
+    return clock_ ? clock_() : std::chrono::system_clock::now();
+}
+
 void GameDateComponent::LocalLogin() {
-    LocalLogin(std::chrono::system_clock::now());
+    LocalLogin(Now());
 }
 
 void GameDateComponent::LocalLogin(DateTime now) {
@@ -60,7 +69,7 @@ void GameDateComponent::SetLocalLoginDate(DateTime dateTime) {
 }
 
 bool GameDateComponent::IsSameDay() const {
-    return IsSameDay(std::chrono::system_clock::now());
+    return IsSameDay(Now());
 }
 
 bool GameDateComponent::IsSameDay(DateTime today) const {

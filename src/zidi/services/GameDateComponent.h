@@ -7,6 +7,7 @@
 #include "framework/core/FrameworkComponent.h"
 
 #include <chrono>
+#include <functional>
 #include <string_view>
 
 namespace ZIDI {
@@ -14,8 +15,14 @@ namespace ZIDI {
 class GameDateComponent final : public Framework::FrameworkComponent {
 public:
     using DateTime = std::chrono::system_clock::time_point;
+    // Tells the present moment; the system clock unless a test fixes it.
+    using Clock = std::function<DateTime()>;
 
     static constexpr std::string_view SettingKey_LoginTime = "GameDateComponent_LoginDateTIme";
+
+    // A clock that is empty restores the system clock.
+    void SetClock(Clock clock);
+    DateTime Now() const;
 
     // Caches the stored previous login, then stores `now` as the latest one.
     void LocalLogin();
@@ -23,7 +30,7 @@ public:
     // The stored login moment; the epoch when none is stored.
     DateTime GetLastLginDate() const;
     void SetLocalLoginDate(DateTime dateTime);
-    // Whether `today` (now by default) is the local calendar day of the login
+    // Whether `today` (the clock's now by default) is the local calendar day of the login
     // cached by the latest LocalLogin.
     bool IsSameDay() const;
     bool IsSameDay(DateTime today) const;
@@ -33,6 +40,7 @@ public:
 
 private:
     DateTime cachedLastLoginTime{};
+    Clock clock_;
 };
 
 }  // namespace ZIDI

@@ -277,6 +277,7 @@ TEST_F(InputTest, HandlerRemovedDuringDeliveryIsNotCalled) {
 }
 
 struct ReplayCase {
+    const char* name;  // of the test case
     float frameDt;
     double eventTime;
     long expectedFrame;
@@ -299,13 +300,17 @@ TEST_P(ScriptTimingTest, EventGoesAtTheFirstInputPhaseAtOrAfterItsTime) {
     EXPECT_TRUE(script->IsFinished());
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, ScriptTimingTest,
-                         ::testing::Values(ReplayCase{0.25f, 0.0, 1}, ReplayCase{0.25f, 0.25, 2},
-                                           ReplayCase{0.25f, 0.3, 3}, ReplayCase{0.25f, 1.0, 5},
-                                           // Sums of float steps land a hair off 0.1 and 0.5.
-                                           ReplayCase{1.f / 60.f, 0.1, 7},
-                                           ReplayCase{1.f / 60.f, 0.5, 31},
-                                           ReplayCase{1.f / 60.f, 0.10000000801, 7}));
+INSTANTIATE_TEST_SUITE_P(
+    Frames, ScriptTimingTest,
+    ::testing::Values(ReplayCase{"QuarterSteps_AtTheStart", 0.25f, 0.0, 1},
+                      ReplayCase{"QuarterSteps_OnAStep", 0.25f, 0.25, 2},
+                      ReplayCase{"QuarterSteps_BetweenSteps", 0.25f, 0.3, 3},
+                      ReplayCase{"QuarterSteps_AfterOneSecond", 0.25f, 1.0, 5},
+                      // Sums of float steps land a hair off 0.1 and 0.5.
+                      ReplayCase{"SixtiethSteps_AtATenth", 1.f / 60.f, 0.1, 7},
+                      ReplayCase{"SixtiethSteps_AtAHalf", 1.f / 60.f, 0.5, 31},
+                      ReplayCase{"SixtiethSteps_AHairPastATenth", 1.f / 60.f, 0.10000000801, 7}),
+    [](const ::testing::TestParamInfo<ReplayCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InputTest, BrokenScriptLinesAreLoggedAndSkipped) {
     const std::string text =

@@ -31,7 +31,10 @@ TEST_P(PrimitiveMeshTest, IsWellFormed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPrimitives, PrimitiveMeshTest,
-                         ::testing::ValuesIn(Engine::PrimitiveMeshNames()));
+                         ::testing::ValuesIn(Engine::PrimitiveMeshNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
 
 // Closed solids: the area vectors of all faces cancel out.
 TEST(PrimitiveMesh, SolidsAreClosed) {

@@ -1,4 +1,6 @@
-#include <gtest/gtest.h>
+#include "zidi/ui/Forms.h"
+
+#include "support/TestWorld.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -10,7 +12,6 @@
 #include "framework/scene/SceneComponent.h"
 #include "framework/setting/SettingComponent.h"
 #include "framework/ui/UIComponent.h"
-#include "support/TestWorld.h"
 #include "zidi/GameRegistration.h"
 #include "zidi/core/GameEntry.h"
 #include "zidi/data/DRLevel.h"
@@ -19,14 +20,16 @@
 #include "zidi/game/LevelSceneManager.h"
 #include "zidi/services/UserComponent.h"
 #include "zidi/ui/CommonButton.h"
-#include "zidi/ui/Forms.h"
 #include "zidi/ui/UIExtension.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
 using namespace ZIDI;
 
-constexpr const char* kButtonForm = R"({"objects": [{"name": "%s", "components": [{"type": "%s"}], "children": [
+constexpr const char* kButtonForm =
+    R"({"objects": [{"name": "%s", "components": [{"type": "%s"}], "children": [
   {"name": "levelText", "components": [{"type": "TextLabel", "text": "level"}]},
   {"name": "nextBtn"}, {"name": "gmSkinBtn"}, {"name": "mask"},
   {"name": "skinTips", "components": [{"type": "TextLabel", "text": "tips"}]}]}]})";
@@ -43,8 +46,9 @@ protected:
     FormsTest() {
         ZIDI::RegisterGameComponents();
         for (const char* form : {"HomeForm", "SuccessForm", "FailForm"}) {
-            ::Test::WriteFile(dir.Path() / "Assets/GameMain/UI/UIForms" / (std::string(form) + ".template"),
-                              FormTemplate(form));
+            ::Test::WriteFile(
+                dir.Path() / "Assets/GameMain/UI/UIForms" / (std::string(form) + ".template"),
+                FormTemplate(form));
         }
         auto& services = Engine::GameObject::Create("Services");
         services.AddComponent<Framework::EventComponent>();
@@ -63,7 +67,8 @@ protected:
         EXPECT_TRUE(forms->AddDataRow("\t103\tFail\tFailForm\tDefault\tFalse\tFalse", {}));
         auto* levels = tables.CreateDataTable<DRLevel>();
         for (int id = 0; id < 3; ++id) {
-            EXPECT_TRUE(levels->AddDataRow("\t" + std::to_string(id) + "\tLevel\t" + std::to_string(id + 1), {}));
+            EXPECT_TRUE(levels->AddDataRow(
+                "\t" + std::to_string(id) + "\tLevel\t" + std::to_string(id + 1), {}));
         }
         ui = &services.AddComponent<Framework::UIComponent>();
         ui->AddUIGroup("Default", 0);
@@ -100,7 +105,8 @@ TEST_F(FormsTest, TheSkinSwitchFlipsOnEveryEleventhClick) {
     ASSERT_NE(home, nullptr);
     Engine::GameObject& tips = Child(*home, "skinTips");
     EXPECT_FALSE(tips.ActiveSelf());
-    for (int i = 0; i < 10; ++i) Click(*home, "gmSkinBtn");
+    for (int i = 0; i < 10; ++i)
+        Click(*home, "gmSkinBtn");
     EXPECT_FALSE(Game::Instance().IsSkin);
     Click(*home, "gmSkinBtn");
     EXPECT_TRUE(Game::Instance().IsSkin);
@@ -109,8 +115,33 @@ TEST_F(FormsTest, TheSkinSwitchFlipsOnEveryEleventhClick) {
     EXPECT_EQ(tips.GetComponent<Engine::TextLabel>()->Text(), "下一关皮肤类型：2");
     RunSeconds(1.6f);
     EXPECT_FALSE(tips.ActiveSelf());
-    for (int i = 0; i < 11; ++i) Click(*home, "gmSkinBtn");
+    for (int i = 0; i < 11; ++i)
+        Click(*home, "gmSkinBtn");
     EXPECT_EQ(Game::Instance().SkinType, "3");
+}
+
+TEST_F(FormsTest, EachSkinClickCountsOnceHoweverOftenTheHomeFormWasOpened) {
+    HomeForm* first = Open<HomeForm>(UIFormId::HomeForm);
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 5; ++i)
+        Click(*first, "gmSkinBtn");
+    HomeForm* home = first;
+    for (int reopening = 0; reopening < 3; ++reopening) {
+        UIExtension::CloseUIForm(*ui, *home);
+        RunFrames(2);
+        home = Open<HomeForm>(UIFormId::HomeForm);
+        ASSERT_NE(home, nullptr);
+    }
+    ASSERT_EQ(home, first) << "the closed form is reused, with the clicks it has counted";
+    for (int i = 0; i < 5; ++i)
+        Click(*home, "gmSkinBtn");
+    EXPECT_FALSE(Game::Instance().IsSkin) << "ten clicks over four openings change nothing";
+    Click(*home, "gmSkinBtn");
+    EXPECT_TRUE(Game::Instance().IsSkin);
+    EXPECT_EQ(Game::Instance().SkinType, "2");
+    for (int i = 0; i < 10; ++i)
+        Click(*home, "gmSkinBtn");
+    EXPECT_EQ(Game::Instance().SkinType, "2") << "the count starts again after a flip";
 }
 
 TEST_F(FormsTest, SuccessShowsTheLevelWonThenAdvancesAndSavesTheRecord) {
@@ -120,8 +151,10 @@ TEST_F(FormsTest, SuccessShowsTheLevelWonThenAdvancesAndSavesTheRecord) {
     EXPECT_EQ(LevelText(*success), "Level 1 cleared");
     EXPECT_EQ(user->GetUILevelId(), 2);
     EXPECT_EQ(user->GetCurLogicLevelId(), 1);
-    EXPECT_NE(::Test::ReadFile(dir.File("settings.json")).find("Setting.UserData"), std::string::npos);
-    EXPECT_EQ(LevelSceneManager::Instance().PreloadScene().path, "Assets/GameMain/Scenes/Level/Level2.scene");
+    EXPECT_NE(::Test::ReadFile(dir.File("settings.json")).find("Setting.UserData"),
+              std::string::npos);
+    EXPECT_EQ(LevelSceneManager::Instance().PreloadScene().path,
+              "Assets/GameMain/Scenes/Level/Level2.scene");
 }
 
 TEST_F(FormsTest, FailShowsItsMaskAfterADelayAndKeepsTheProgress) {

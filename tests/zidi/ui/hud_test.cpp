@@ -41,7 +41,7 @@ protected:
           "children": [{"name": "label", "components": [{"type": "RectTransform"}, {"type": "TextLabel"}]}]}]})");
         auto& services = Engine::GameObject::Create("Services");
         services.AddComponent<Framework::ResourceComponent>().SetContentRoot(dir.Path().string());
-        services.AddComponent<Framework::ObjectPoolComponent>();
+        pools = &services.AddComponent<Framework::ObjectPoolComponent>();
         config = &services.AddComponent<Framework::ConfigComponent>();
         auto& camera = Engine::GameObject::Create("Camera");
         camera.SetTag(Engine::Camera::kMainCameraTag);
@@ -77,6 +77,7 @@ protected:
 
     ::Test::TempDir dir;
     Framework::ConfigComponent* config = nullptr;
+    Framework::ObjectPoolComponent* pools = nullptr;
     Engine::RectTransform* root = nullptr;
     Engine::Transform* npc = nullptr;
 };
@@ -211,6 +212,50 @@ TEST_F(HudTest, DiamondLabelsArePlacedOnceAndStay) {
     RunSeconds(2.f);
     EXPECT_EQ(hud.ActiveHPBarItems().size(), 1u);
     EXPECT_TRUE(item.GetGameObject().ActiveSelf());
+}
+
+TEST_F(HudTest, BothSetsKeepTheirPoolUnderTheOneNameHPBarItem) {
+    HUDComponent& hud = StartHud(false);
+    ASSERT_NE(hud.HPBarItemObjectPool(), nullptr);
+    EXPECT_EQ(pools->GetObjectPool("HPBarItem"), hud.HPBarItemObjectPool());
+    EXPECT_EQ(hud.HPBarItemObjectPool()->Capacity(), 16);
+    EXPECT_FALSE(hud.HPBarItemObjectPool()->AllowMultiSpawn());
+    Engine::World::Get().Destroy(hud.GetGameObject());
+    RunFrames(1);
+    EXPECT_FALSE(pools->HasObjectPool("HPBarItem")) << "the pool goes with its component";
+
+    auto& diamonds = Engine::GameObject::Create("Diamonds").AddComponent<DimondHUDComponent>();
+    diamonds.SetHPBarItemTemplate(kDiamondItem);
+    diamonds.SetHPBarInstanceRoot(root);
+    RunFrames(3);
+    ASSERT_NE(diamonds.HPBarItemObjectPool(), nullptr);
+    EXPECT_EQ(pools->GetObjectPool("HPBarItem"), diamonds.HPBarItemObjectPool());
+    EXPECT_EQ(pools->Count(), 1u);
+}
+
+TEST_F(HudTest, ASecondSetWantingTheNameIsRefusedAndTakesNothingWhenItGoes) {
+    HUDComponent& hud = StartHud(false);
+    Framework::ObjectPool* const moneyPool = hud.HPBarItemObjectPool();
+    ASSERT_NE(moneyPool, nullptr);
+    auto& diamonds = Engine::GameObject::Create("Diamonds").AddComponent<DimondHUDComponent>();
+    diamonds.SetHPBarItemTemplate(kDiamondItem);
+    diamonds.SetHPBarInstanceRoot(root);
+    RunFrames(3);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "'HPBarItem'"));
+    EXPECT_EQ(diamonds.HPBarItemObjectPool(), nullptr);
+    diamonds.ShowDiamonHud({0, 0, 10});
+    EXPECT_TRUE(diamonds.ActiveHPBarItems().empty());
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "the label is not shown"));
+
+    Engine::World::Get().Destroy(diamonds.GetGameObject());
+    RunFrames(1);
+    EXPECT_EQ(pools->GetObjectPool("HPBarItem"), moneyPool) << "the money labels keep their pool";
+    hud.ShowBagHud(*npc, 5);
+    ASSERT_EQ(hud.ActiveHPBarItems().size(), 1u);
+    EXPECT_EQ(hud.ActiveHPBarItems().front()->Text()->Text(), "+5");
+    RunSeconds(1.1f);
+    EXPECT_TRUE(hud.ActiveHPBarItems().empty());
+    EXPECT_TRUE(moneyPool->CanSpawn());
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ TEST(LevelBuilder, AnEmptyLevelStillCarriesEveryGroup) {
 }
 
 struct BadDescription {
+    const char* name;  // of the test case
     const char* text;
     const char* error;  // a part of one of the error lines
 };
@@ -105,37 +106,53 @@ TEST_P(LevelDescriptionErrors, AreRefusedNamingTheEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelDescriptionErrors,
     testing::Values(
-        BadDescription{"[1, 2]", "not a JSON object"}, BadDescription{"{\"level\": 1", "not JSON"},
-        BadDescription{R"({"length": 100})", "level: \"level\" is missing"},
-        BadDescription{R"({"level": 1000, "length": 100})", "from 1 to 999"},
-        BadDescription{R"({"level": 1, "length": 10})", "length: must lie between"},
-        BadDescription{R"({"level": 1, "length": 100, "roadblocks": []})",
+        BadDescription{"NotAnObject", "[1, 2]", "not a JSON object"},
+        BadDescription{"CutShort", "{\"level\": 1", "not JSON"},
+        BadDescription{"NoLevelNumber", R"({"length": 100})", "level: \"level\" is missing"},
+        BadDescription{"LevelNumberTooHigh", R"({"level": 1000, "length": 100})", "from 1 to 999"},
+        BadDescription{"TooShort", R"({"level": 1, "length": 10})", "length: must lie between"},
+        BadDescription{"UnknownField", R"({"level": 1, "length": 100, "roadblocks": []})",
                        "roadblocks: is not a field"},
-        BadDescription{R"({"level": 1, "length": 100, "pads": [{"z": 5, "lane": 2}]})",
+        BadDescription{"PadLaneOffTheTrack",
+                       R"({"level": 1, "length": 100, "pads": [{"z": 5, "lane": 2}]})",
                        "pads[0]: lane 2 is not -1, 0 or 1"},
-        BadDescription{R"({"level": 1, "length": 100, "pads": [{"z": 5, "x": 5}]})",
+        BadDescription{"PadOffTheTrack",
+                       R"({"level": 1, "length": 100, "pads": [{"z": 5, "x": 5}]})",
                        "pads[0]: x 5 lies off"},
-        BadDescription{R"({"level": 1, "length": 100, "pads": [{"z": 5, "x": 1, "lane": 0}]})",
+        BadDescription{"PadWithLaneAndX",
+                       R"({"level": 1, "length": 100, "pads": [{"z": 5, "x": 1, "lane": 0}]})",
                        "not both"},
-        BadDescription{R"({"level": 1, "length": 100, "oilTanks": [{"z": 101}]})",
+        BadDescription{"OilTankPastTheEnd",
+                       R"({"level": 1, "length": 100, "oilTanks": [{"z": 101}]})",
                        "oilTanks[0]: z 101 lies outside"},
-        BadDescription{R"({"level": 1, "length": 100, "bystanders": [{"lane": 0}]})",
+        BadDescription{"BystanderWithoutZ",
+                       R"({"level": 1, "length": 100, "bystanders": [{"lane": 0}]})",
                        "bystanders[0]: \"z\" is missing"},
-        BadDescription{R"({"level": 1, "length": 100, "police": [{"z": 5, "type": 1}]})",
+        BadDescription{"PoliceOfAnUnknownType",
+                       R"({"level": 1, "length": 100, "police": [{"z": 5, "type": 1}]})",
                        "police[0]: type 1 is not 101"},
-        BadDescription{R"({"level": 1, "length": 100, "moneyCarriers": [{"z": 5, "type": 3}]})",
+        BadDescription{"MoneyCarrierOfAnUnknownType",
+                       R"({"level": 1, "length": 100, "moneyCarriers": [{"z": 5, "type": 3}]})",
                        "moneyCarriers[0]: type 3 is not 7 or 8"},
-        BadDescription{R"({"level": 1, "length": 100, "roads": [{"z": 95, "length": 10}]})",
+        BadDescription{"RoadPastTheEnd",
+                       R"({"level": 1, "length": 100, "roads": [{"z": 95, "length": 10}]})",
                        "roads[0]: a stretch"},
         BadDescription{
+            "GearWheelTurnedAround",
             R"({"level": 1, "length": 100, "gearWheels": [{"z": 5, "minX": 1, "maxX": -1}]})",
             "minX lies right of maxX"},
         BadDescription{
+            "GearWheelBlockingTheTrack",
             R"({"level": 1, "length": 100, "gearWheels": [{"z": 5, "minX": -2.5, "maxX": 2.5}]})",
             "no way past on foot"},
-        BadDescription{R"({"level": 1, "length": 100, "vehicles": [{"z": 5, "type": "bus"}]})",
+        BadDescription{"VehicleOfAnUnknownType",
+                       R"({"level": 1, "length": 100, "vehicles": [{"z": 5, "type": "bus"}]})",
                        "vehicles[0]: \"type\" is not car"},
-        BadDescription{R"({"level": 1, "length": 100, "skinB": {"scenery": "moon"}})",
-                       "skinB: scenery 'moon'"}));
+        BadDescription{"UnknownScenery",
+                       R"({"level": 1, "length": 100, "skinB": {"scenery": "moon"}})",
+                       "skinB: scenery 'moon'"}),
+    [](const testing::TestParamInfo<BadDescription>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace

@@ -156,7 +156,17 @@ INSTANTIATE_TEST_SUITE_P(
                      At(s, "Track")["children"].push_back(
                          Json{{"name", "Hidden"}, {"active", false}, {"children", {list}}});
                  },
-                 "missing \"ThemeList\""}));
+                 "missing \"ThemeList\""}),
+    [](const testing::TestParamInfo<Breakage>& info) {
+        std::string name = info.param.what;
+        for (char& c : name) {
+            const bool readable =
+                (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            if (!readable)
+                c = '_';
+        }
+        return name;
+    });
 
 TEST(LevelContract, InactiveRootsCountBecauseTheReaderActivatesThem) {
     Json scene = CompleteScene();
