@@ -121,26 +121,31 @@ void PlayerRootEntity::BodyState(bool isStart) {
     if (Engine::Transform* body = Body.Get())
         body->SetLocalPosition(Engine::Vec3::Zero());
     SetCapsule(0.6f, 1.8f);
-    IEnumeratorHelper::Instance().DelayCallback(isStart ? 0.f : 1.f, [self = Self(), isStart] {
-        PlayerRootEntity* player = self.Get();
-        if (!player)
-            return;
-        player->m_TurnSpeedCoe = 0.04f;
-        player->m_CurPlayerState = PlayerState::Body;
-        player->m_MoveSpeed = player->m_BodyMoveSpeed;
-        if (CurrentState() == GameState::Finish)
-            return;
-        if (isStart)
-            player->PlayAni_StandIdle(0);
-        else
-            player->PlayAni_Run(0.2f);
-    });
+    // A vehicle boarded before the landing keeps its rider.
+    const BodyStamp stamp = CurrentBodyStamp();
+    IEnumeratorHelper::Instance().DelayCallback(
+        isStart ? 0.f : 1.f, [self = Self(), stamp, isStart] {
+            PlayerRootEntity* player = self.Get();
+            if (!player || !player->IsBodyUnchangedSince(stamp))
+                return;
+            ++player->m_BodyChangeSerial;
+            player->m_TurnSpeedCoe = 0.04f;
+            player->m_CurPlayerState = PlayerState::Body;
+            player->m_MoveSpeed = player->m_BodyMoveSpeed;
+            if (CurrentState() == GameState::Finish)
+                return;
+            if (isStart)
+                player->PlayAni_StandIdle(0);
+            else
+                player->PlayAni_Run(0.2f);
+        });
 }
 
 void PlayerRootEntity::DriveCarState() {
     if (m_CurPlayerState == PlayerState::Car)
         return;
     ShowBrick(false);
+    ++m_BodyChangeSerial;
     m_CurPlayerState = PlayerState::Car;
     if (Framework::EventComponent* events = GameEntry::Event())
         events->Fire(this, std::make_shared<PlayerDriveEvent>(PlayerState::Car));
@@ -156,6 +161,7 @@ void PlayerRootEntity::DriveMotorcycleState() {
     if (m_CurPlayerState == PlayerState::Motorcycle)
         return;
     ShowBrick(false);
+    ++m_BodyChangeSerial;
     m_CurPlayerState = PlayerState::Motorcycle;
     if (Framework::EventComponent* events = GameEntry::Event())
         events->Fire(this, std::make_shared<PlayerDriveEvent>(PlayerState::Motorcycle));
@@ -410,8 +416,11 @@ void PlayerRootEntity::JudgeRoadblock() {
     if (IsOnFoot())
         PlayAni_BeAttack(0.2f);
     IEnumeratorHelper& helper = IEnumeratorHelper::Instance();
-    helper.FadeValue(10, origin, 0.2f, [self = Self()](float value) {
-        if (PlayerRootEntity* player = self.Get())
+    // The speed climbs back to that of the body that was knocked; a body
+    // changed meanwhile has set its own speed, which the fade leaves alone.
+    helper.FadeValue(10, origin, 0.2f, [self = Self(), stamp = CurrentBodyStamp()](float value) {
+        PlayerRootEntity* player = self.Get();
+        if (player && player->IsBodyUnchangedSince(stamp))
             player->m_MoveSpeed = value;
     });
     helper.DelayCallback(0.4f, [self = Self()] {

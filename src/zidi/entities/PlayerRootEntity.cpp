@@ -228,12 +228,15 @@ void PlayerRootEntity::UnRegister() {
 }
 
 void PlayerRootEntity::ResetData() {
+    // A finger still held from the last show lifts unheard: its steering ends here.
+    currentFingerIndex = kNoFinger;
     positionOnTouch = Engine::Vec3::Zero();
     IsTouch = false;
 }
 
 void PlayerRootEntity::TouchFingerDown(const Engine::Finger& finger) {
-    if (finger.StartedOverGui() || finger.IsOverGui() || currentFingerIndex != 0 ||
+    // While one finger steers, any other finger is ignored altogether.
+    if (finger.StartedOverGui() || finger.IsOverGui() || currentFingerIndex != kNoFinger ||
         CurrentState() == GameState::Finish)
         return;
     PlayAni_Run(0.2f);
@@ -255,9 +258,11 @@ void PlayerRootEntity::TouchFingerUpdate(const Engine::Finger& finger) {
 }
 
 void PlayerRootEntity::TouchFingerUp(const Engine::Finger& finger) {
-    if (finger.IsOverGui() || finger.StartedOverGui())
+    // Only the steering finger's lift ends steering, wherever it lifts: one
+    // let go over the UI would otherwise hold the steering after it is gone.
+    if (finger.Index() != currentFingerIndex)
         return;
-    currentFingerIndex = 0;
+    currentFingerIndex = kNoFinger;
     positionOnTouch = GetTransform().Position();
     IsTouch = false;
     m_MoveMotion = Engine::Vec3::Zero();

@@ -61,6 +61,9 @@ public:
 
     // Screen pixels of drag that move the steering target one unit sideways.
     static constexpr float kPixelsPerUnit = 90.f;
+    // The steering finger's index while none steers: touch fingers count from
+    // 0 and the mouse is -1, so neither can stand for "no finger".
+    static constexpr int kNoFinger = -2;
 
     PlayerRootEntity();
     ~PlayerRootEntity() override;
@@ -124,7 +127,7 @@ public:
 
     void InitBodyPartial();
     // Back on foot: the model at once, the state, speed and steering after
-    // `isStart` ? 0 : 1 seconds.
+    // `isStart` ? 0 : 1 seconds, unless a vehicle was boarded meanwhile.
     void BodyState(bool isStart);
     void DriveCarState();
     void DriveMotorcycleState();
@@ -197,6 +200,12 @@ protected:
 
 private:
     struct BodySetup;
+    // When a delayed body step was scheduled: in which show, after which
+    // change of body.
+    struct BodyStamp {
+        int showSerial = 0;
+        int bodyChangeSerial = 0;
+    };
 
     void TouchFingerDown(const Engine::Finger& finger);
     void TouchFingerUpdate(const Engine::Finger& finger);
@@ -222,6 +231,10 @@ private:
     void FinishLevel(bool success, std::string_view cause);
     float TrackHalfWidth() const { return RoadWidth * 0.5f - PlayerWidth * 0.5f; }
     bool IsOnFoot() const { return m_CurPlayerState == PlayerState::Body; }
+    BodyStamp CurrentBodyStamp() const { return {m_ShowSerial, m_BodyChangeSerial}; }
+    bool IsBodyUnchangedSince(BodyStamp stamp) const {
+        return stamp.showSerial == m_ShowSerial && stamp.bodyChangeSerial == m_BodyChangeSerial;
+    }
     // A handle to this logic for delayed steps, which may outlive it.
     Engine::Ref<PlayerRootEntity> Self() { return Engine::Ref<PlayerRootEntity>(this); }
 
@@ -232,7 +245,7 @@ private:
     Engine::Ref<Engine::Transform> m_BrickLeft;
     Engine::Ref<Engine::Transform> m_BrickRight;
     float m_MaxBrick = 2.5f;
-    int currentFingerIndex = 0;
+    int currentFingerIndex = kNoFinger;
     Engine::Vec3 positionOnTouch{0, 0, 0};
     Engine::Vec3 m_MoveMotion{0, 0, 0};
     bool isJudgeRoadblock = false;
@@ -262,6 +275,10 @@ private:
     // Counts shows, so that the opening's steps of an earlier show do nothing
     // to a pooled instance shown again.
     int m_ShowSerial = 0;
+    // Counts changes of body: boardings and landings on foot. A delayed body
+    // step captures it and stands down once the body changed after it was
+    // scheduled, so a late step never undoes a newer boarding.
+    int m_BodyChangeSerial = 0;
 };
 
 namespace EntityExtension {

@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
 #include "framework/config/ConfigComponent.h"
 #include "framework/data_table/DataTableComponent.h"
 #include "framework/entity/Entity.h"
@@ -241,6 +242,97 @@ TEST_F(PlayerTest, ADragOfNineHundredPixelsClampsTheTargetAtTheTrackEdge) {
     EXPECT_NEAR(player.GetTransform().Position().x, 4.f, 1e-4f);
 }
 
+// Touch fingers count from 0 and the mouse is -1: whichever goes down first
+// steers until it lifts, and any other finger neither steers nor ends that.
+TEST_F(PlayerTest, TheFirstFingerDownSteersUntilItLiftsWhateverOtherFingersDo) {
+    struct Case {
+        int first;
+        int other;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 0}, Case{0, -1}, Case{-1, 0}}) {
+        Game::Instance().State = GameState::Started;
+        PlayerRootEntity& player = ShowPlayer();
+        EXPECT_EQ(player.CurrentFingerIndex(), PlayerRootEntity::kNoFinger);
+        Script().Push(Engine::InputEvent::FingerDown(c.first, {500, 500}));
+        Script().Push(Engine::InputEvent::FingerMove(c.first, {590, 500}));
+        RunFrames(1, kStep);
+        ASSERT_EQ(player.CurrentFingerIndex(), c.first);
+        ASSERT_NEAR(player.PositionOnTouch().x, 1.f, 1e-5f);
+
+        // The other finger drags far left, a little every frame, while the first holds still.
+        Script().Push(Engine::InputEvent::FingerDown(c.other, {500, 500}));
+        RunFrames(1, kStep);
+        for (int frame = 1; frame <= 25; ++frame) {
+            Script().Push(Engine::InputEvent::FingerMove(c.other, {500.f - 20.f * frame, 500}));
+            RunFrames(1, kStep);
+        }
+        EXPECT_EQ(player.CurrentFingerIndex(), c.first) << c.first << " then " << c.other;
+        EXPECT_NEAR(player.PositionOnTouch().x, 1.f, 1e-5f) << c.first << " then " << c.other;
+        EXPECT_NEAR(player.GetTransform().Position().x, 1.f, 1e-3f) << c.first;
+
+        Script().Push(Engine::InputEvent::FingerUp(c.other, {0, 500}));
+        RunFrames(1, kStep);
+        EXPECT_TRUE(player.IsTouch) << c.first << " then " << c.other;
+        Script().Push(Engine::InputEvent::FingerMove(c.first, {680, 500}));
+        RunFrames(1, kStep);
+        EXPECT_NEAR(player.PositionOnTouch().x, 2.f, 1e-3f) << c.first << " then " << c.other;
+
+        Script().Push(Engine::InputEvent::FingerUp(c.first, {680, 500}));
+        RunFrames(1, kStep);
+        EXPECT_EQ(player.CurrentFingerIndex(), PlayerRootEntity::kNoFinger);
+        EXPECT_FALSE(player.IsTouch);
+
+        // With none steering, the other finger takes over at its next touch.
+        Script().Push(Engine::InputEvent::FingerDown(c.other, {500, 500}));
+        RunFrames(1, kStep);
+        EXPECT_EQ(player.CurrentFingerIndex(), c.other) << c.first << " then " << c.other;
+        Script().Push(Engine::InputEvent::FingerUp(c.other, {500, 500}));
+        RunFrames(1, kStep);
+        entities->HideAllLoadedEntities();
+        RunFrames(2, kStep);
+    }
+}
+
+TEST_F(PlayerTest, SteeringEndsWithItsFingerEvenOverTheUiOrAcrossALevelChange) {
+    Game::Instance().State = GameState::Started;
+    Engine::InputSystem::Get().SetOverGuiQuery([](Engine::Vec2 point) { return point.x > 900; });
+    PlayerRootEntity& player = ShowPlayer();
+    Script().Push(Engine::InputEvent::FingerDown(1, {500, 500}));
+    RunFrames(1, kStep);
+    ASSERT_EQ(player.CurrentFingerIndex(), 1);
+
+    // A finger that went down on the UI lifts without ending the steering.
+    Script().Push(Engine::InputEvent::FingerDown(0, {950, 500}));
+    RunFrames(1, kStep);
+    Script().Push(Engine::InputEvent::FingerUp(0, {950, 500}));
+    RunFrames(1, kStep);
+    EXPECT_EQ(player.CurrentFingerIndex(), 1);
+
+    // Lifted over a button, the steering finger still lets go: the next touch steers.
+    Script().Push(Engine::InputEvent::FingerMove(1, {950, 500}));
+    Script().Push(Engine::InputEvent::FingerUp(1, {950, 500}));
+    RunFrames(1, kStep);
+    EXPECT_EQ(player.CurrentFingerIndex(), PlayerRootEntity::kNoFinger);
+    EXPECT_FALSE(player.IsTouch);
+    Script().Push(Engine::InputEvent::FingerDown(0, {500, 500}));
+    Script().Push(Engine::InputEvent::FingerMove(0, {590, 500}));
+    RunFrames(1, kStep);
+    EXPECT_EQ(player.CurrentFingerIndex(), 0);
+
+    // Still held when the level changes, it steers nothing in the next one.
+    entities->HideAllLoadedEntities();
+    RunFrames(2, kStep);
+    PlayerRootEntity& again = ShowPlayer();
+    EXPECT_EQ(again.CurrentFingerIndex(), PlayerRootEntity::kNoFinger);
+    Script().Push(Engine::InputEvent::FingerMove(0, {680, 500}));
+    RunFrames(1, kStep);
+    EXPECT_FALSE(again.IsTouch);
+    Script().Push(Engine::InputEvent::FingerDown(1, {500, 500}));
+    RunFrames(1, kStep);
+    EXPECT_EQ(again.CurrentFingerIndex(), 1);
+    Engine::InputSystem::Get().SetOverGuiQuery({});
+}
+
 TEST_F(PlayerTest, TheBonusStaysWithinZeroAndItsCapAndDecaysEveryFrame) {
     PlayerRootEntity& player = ShowPlayer();
     player.AddCurSpeed(15);
@@ -392,6 +484,67 @@ TEST_F(PlayerTest, AnOilTankKnocksTheDriverOffAndHeLandsOnFootASecondLater) {
     EXPECT_FLOAT_EQ(player.MoveSpeed(), 50.f);
     EXPECT_EQ(AnimOf(player), PlayerRootEntity::Ani_Run);
     EXPECT_EQ(Game::Instance().State, GameState::Started);
+}
+
+// A knock's delayed steps (the landing on foot a second after a knock-off, the
+// road block's speed fade) must not undo a vehicle boarded in the meantime.
+TEST_F(PlayerTest, AVehicleBoardedWhileAKnockPlaysOutKeepsItsRider) {
+    struct Case {
+        const char* how;
+        PlayerState vehicle;
+        float speed;
+        float turnSpeedCoe;
+    };
+    for (const Case c : {Case{"keys W, Q, E", PlayerState::Motorcycle, 62, 0.6f},
+                         Case{"oil tank, motorcycle", PlayerState::Motorcycle, 62, 0.6f},
+                         Case{"road block, car", PlayerState::Car, 70, 0.5f}}) {
+        RunStats::Get().BeginLevel(0, 1, "Fixture", "2", 0);
+        Game::Instance().State = GameState::Started;
+        PlayerRootEntity& player = ShowPlayer();
+        std::vector<Engine::GameObject*> placed;  // cleared away before the next case
+        const auto place = [&](CheckObstacleType type, float ahead, bool isTrigger = true) {
+            placed.push_back(&PlaceObstacle(type, ahead, isTrigger).GetGameObject());
+        };
+        const std::string how = c.how;
+        if (how == "keys W, Q, E") {
+            for (const Engine::Key key : {Engine::Key::W, Engine::Key::Q, Engine::Key::E}) {
+                Script().Push(Engine::InputEvent::KeyPress(key));
+                RunSeconds(0.5f, kStep);
+            }
+        } else if (how == "oil tank, motorcycle") {
+            player.DriveCarState();
+            const float z = player.GetTransform().Position().z;
+            place(CheckObstacleType::Oiltank, z + 4, false);
+            place(CheckObstacleType::Motor, z + 9);
+            RunSeconds(1, kStep);
+            ASSERT_EQ(RunStats::Get().Current().vehicles,
+                      (std::vector<std::string>{"Car", "Motorcycle"}));
+        } else {
+            player.JudgeRoadblock();
+            RunSeconds(0.1f, kStep);
+            player.DriveCarState();
+        }
+        RunSeconds(1.5f, kStep);  // past every delayed step of the knock
+        EXPECT_EQ(player.CurPlayerState(), c.vehicle) << c.how;
+        EXPECT_FLOAT_EQ(player.MoveSpeed(), c.speed) << c.how;
+        EXPECT_FLOAT_EQ(player.TurnSpeedCoe(), c.turnSpeedCoe) << c.how;
+        EXPECT_EQ(IsActive(player, "Cars"), c.vehicle == PlayerState::Car) << c.how;
+        EXPECT_EQ(IsActive(player, "Motorcycle"), c.vehicle == PlayerState::Motorcycle) << c.how;
+
+        // Not a pedestrian: a gear wheel and a bullet leave the rider unharmed.
+        const float z = player.GetTransform().Position().z;
+        place(CheckObstacleType::Wheel, z + 3);
+        auto bullet = std::make_shared<PoliceBulletData>(6001);
+        bullet->SetPosition({0, 1, z + 6});
+        bullet->SetRotation(Engine::Quat::FromEuler({0, 180, 0}));
+        EntityExtension::ShowPoliceBullet(*entities, bullet);
+        RunSeconds(1, kStep);
+        EXPECT_EQ(Game::Instance().State, GameState::Started) << c.how << ": " << LastCause();
+        for (Engine::GameObject* object : placed)
+            Engine::World::Get().Destroy(*object);
+        entities->HideAllLoadedEntities();
+        RunFrames(2, kStep);
+    }
 }
 
 TEST_F(PlayerTest, ARoadBlockDuringAKnockDoesNothingAndOnlyAFootRunnerGetsHisSpeedBack) {
