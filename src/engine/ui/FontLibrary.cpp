@@ -26,6 +26,53 @@ bool IsFontFileName(std::string_view name) {
     return EndsWith(name, ".ttf") || EndsWith(name, ".ttc") || EndsWith(name, ".otf");
 }
 
+// The font files a font asset document lists, in order of preference; none
+// when the bytes are not such a document.
+std::optional<std::vector<std::string>> ListedFontFiles(std::string_view document) {
+    const nlohmann::json parsed = nlohmann::json::parse(document, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("files") || !parsed["files"].is_array())
+        return std::nullopt;
+    std::vector<std::string> files;
+    for (const nlohmann::json& entry : parsed["files"]) {
+        if (entry.is_string())
+            files.push_back(entry.get<std::string>());
+    }
+    return files;
+}
+
+// Whether SDL_ttf opens the font, which takes the text renderer's library
+// but no window; `source` is closed either way.
+bool FontOpens(SDL_RWops* source) {
+    if (source == nullptr)
+        return false;
+    if (TTF_Init() != 0) {
+        SDL_RWclose(source);
+        return false;
+    }
+    TTF_Font* font = TTF_OpenFontRW(source, 1, 12);
+    const bool opens = font != nullptr;
+    if (font != nullptr)
+        TTF_CloseFont(font);
+    TTF_Quit();
+    return opens;
+}
+
+bool FontBytesOpen(std::string_view bytes) {
+    return FontOpens(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
+}
+
+bool ListedFontOpens(const std::string& candidate, const FontLibrary::AssetReader& readAsset) {
+    if (!IsFontFileName(candidate))
+        return false;
+    if (std::filesystem::path(candidate).is_absolute()) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(candidate, error) &&
+               FontOpens(SDL_RWFromFile(candidate.c_str(), "rb"));
+    }
+    const auto bytes = readAsset ? readAsset(candidate) : std::nullopt;
+    return bytes && FontBytesOpen(*bytes);
+}
+
 int WrappedAlignOf(TextAlignment alignment) {
     switch (alignment) {
         case TextAlignment::UpperCenter:
@@ -120,6 +167,29 @@ std::string FontLibrary::FontAssetName(std::string_view fontName) {
     return std::string(kFontFolder) + std::string(fontName) + std::string(kFontAssetExtension);
 }
 
+bool FontLibrary::IsFontAsset(std::string_view assetName) {
+    return IsFontFileName(assetName) || EndsWith(assetName, kFontAssetExtension);
+}
+
+std::optional<std::string> FontLibrary::FindFontProblem(std::string_view assetName,
+                                                        std::string_view bytes,
+                                                        const AssetReader& readAsset) {
+    const std::string name(assetName);
+    if (IsFontFileName(assetName)) {
+        if (FontBytesOpen(bytes))
+            return std::nullopt;
+        return "'" + name + "' is not a font file that can be opened.";
+    }
+    const auto files = ListedFontFiles(bytes);
+    if (!files)
+        return "The font asset '" + name + "' has no list of \"files\".";
+    for (const std::string& file : *files) {
+        if (ListedFontOpens(file, readAsset))
+            return std::nullopt;
+    }
+    return "None of the font files the font asset '" + name + "' lists can be opened.";
+}
+
 const FontLibrary::FontFile* FontLibrary::FileFor(const std::string& assetName) {
     if (const auto it = files_.find(assetName); it != files_.end())
         return it->second.get();
@@ -138,15 +208,13 @@ std::unique_ptr<FontLibrary::FontFile> FontLibrary::FindFile(const std::string& 
         Log::Warning("Can not read the font asset '" + assetName + "'.");
         return nullptr;
     }
-    const nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
-    if (!document.is_object() || !document.contains("files") || !document["files"].is_array()) {
+    const auto files = ListedFontFiles(*text);
+    if (!files) {
         Log::Warning("The font asset '" + assetName + "' has no list of \"files\".");
         return nullptr;
     }
-    for (const nlohmann::json& entry : document["files"]) {
-        if (!entry.is_string())
-            continue;
-        if (auto file = Usable(entry.get<std::string>()))
+    for (const std::string& candidate : *files) {
+        if (auto file = Usable(candidate))
             return file;
     }
     return nullptr;

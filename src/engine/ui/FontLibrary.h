@@ -9,6 +9,7 @@
 #include "engine/ui/TextLabel.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +37,18 @@ public:
 
     // The asset name a label's font name stands for; empty names the default.
     static std::string FontAssetName(std::string_view fontName);
+
+    // Whether the asset is a font: a font asset document or a font file.
+    static bool IsFontAsset(std::string_view assetName);
+    // Reads an asset below the content root; none when it can not.
+    using AssetReader = std::function<std::optional<std::string>(const std::string& assetName)>;
+    // Why the bytes of a font asset give no font that opens, or none when one
+    // does. Needs no renderer: headless runs, which draw no text, must still
+    // find a broken font. Listed files that are not absolute paths are read
+    // with `readAsset`.
+    static std::optional<std::string> FindFontProblem(std::string_view assetName,
+                                                      std::string_view bytes,
+                                                      const AssetReader& readAsset);
 
     // Whether the font has a glyph of its own for the code point.
     bool ProvidesGlyph(std::string_view fontName, char32_t codePoint);

@@ -110,6 +110,11 @@ bool ConfigComponent::AddConfig(std::string_view configName, bool boolValue, int
     return true;
 }
 
+void ConfigComponent::RemoveAllConfigs() {
+    configs_.clear();
+    loggedMissingNames_.clear();
+}
+
 bool ConfigComponent::RemoveConfig(std::string_view configName) {
     const auto it = configs_.find(configName);
     if (it == configs_.end())
@@ -125,8 +130,10 @@ const ConfigComponent::ConfigValue* ConfigComponent::Find(std::string_view confi
 
 const ConfigComponent::ConfigValue* ConfigComponent::FindOrLog(std::string_view configName) const {
     const ConfigValue* value = Find(configName);
-    if (value == nullptr)
+    if (value == nullptr && !loggedMissingNames_.contains(configName)) {
+        loggedMissingNames_.emplace(configName);
         Log::Error("Config name '{0}' is not exist.", configName);
+    }
     return value;
 }
 

@@ -7,7 +7,9 @@
 //
 // Asking for a name that is not in the store is an error: it is logged as
 // "Config name '{0}' is not exist." and answers the empty value of its kind,
-// so a broken configuration file never stops the game.
+// so a broken configuration file never stops the game. Each missing name is
+// logged once until the store is emptied: readers such as followers ask every
+// step, and one line says as much as a hundred.
 
 #include "engine/core/Object.h"
 #include "framework/core/FrameworkComponent.h"
@@ -18,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Framework {
 
@@ -86,7 +89,8 @@ public:
     bool AddConfig(std::string_view configName, bool boolValue, int intValue, float floatValue,
                    std::string_view stringValue);
     bool RemoveConfig(std::string_view configName);
-    void RemoveAllConfigs() { configs_.clear(); }
+    // Also forgets which missing names were already logged.
+    void RemoveAllConfigs();
     std::size_t Count() const { return configs_.size(); }
 
     // A missing name is logged as an error and answers false, 0, 0 or "".
@@ -124,6 +128,9 @@ private:
               const UserData& userData);
 
     std::unordered_map<std::string, ConfigValue, NameHash, std::equal_to<>> configs_;
+    // Missing names already logged; the getters are const, and the store is
+    // used on the main thread only.
+    mutable std::unordered_set<std::string, NameHash, std::equal_to<>> loggedMissingNames_;
     ConfigParser parser_;
     Engine::Ref<ResourceComponent> resource_;
     Engine::Ref<EventComponent> events_;

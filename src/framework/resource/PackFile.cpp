@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kMagic[4] = {'Z', 'P', 'A', 'K'};
 constexpr std::uint32_t kVersion = 1;
+// Magic, version and entry count.
+constexpr std::uint64_t kHeaderSize = 12;
 
 std::array<std::uint32_t, 256> MakeCrcTable() {
     std::array<std::uint32_t, 256> table{};
@@ -98,6 +100,12 @@ std::optional<PackReader> PackReader::Open(const std::string& path, std::string*
         SetError(error, "cannot open pack '" + path + "': " + ec.message());
         return std::nullopt;
     }
+    if (fileSize < kHeaderSize) {
+        SetError(error, "pack '" + path + "' is too short to hold its header: it has " +
+                            std::to_string(fileSize) + " bytes, the header needs " +
+                            std::to_string(kHeaderSize));
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     char magic[4] = {};
     if (!in || !in.read(magic, 4) || !std::equal(magic, magic + 4, kMagic)) {
@@ -107,7 +115,11 @@ std::optional<PackReader> PackReader::Open(const std::string& path, std::string*
     Cursor cursor(in);
     const auto version = cursor.Uint(4);
     const auto count = cursor.Uint(4);
-    if (!cursor.Ok() || version != kVersion) {
+    if (!cursor.Ok()) {
+        SetError(error, "cannot read the header of pack '" + path + "'");
+        return std::nullopt;
+    }
+    if (version != kVersion) {
         SetError(error, "pack '" + path + "' has unsupported version " + std::to_string(version));
         return std::nullopt;
     }
@@ -172,7 +184,7 @@ bool PackWriter::Write(const std::string& path, std::string* error) const {
     std::sort(sorted.begin(), sorted.end(), [](const File* a, const File* b) {
         return a->name != b->name ? a->name < b->name : a->variant < b->variant;
     });
-    std::uint64_t tableSize = 12;
+    std::uint64_t tableSize = kHeaderSize;
     for (const File* f : sorted) {
         if (f->name.size() > 0xFFFF || f->variant.size() > 0xFFFF) {
             SetError(error, "asset name too long: " + f->name);

@@ -8,7 +8,7 @@
 //                  u64 offset, u64 size, u32 crc32 }
 //   the entries' bytes, at their offsets (from the start of the file)
 //
-// A pack is checked when opened (header, table bounds) and each entry's CRC
+// A pack is checked when opened (length, header, table bounds) and each entry's CRC
 // when it is read, so a damaged pack reports errors instead of wrong bytes.
 
 #include <cstdint>

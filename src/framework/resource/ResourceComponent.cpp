@@ -3,6 +3,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/scene/Document.h"
 #include "engine/scene/World.h"
+#include "engine/ui/FontLibrary.h"
 #include "framework/core/Log.h"
 #include "framework/resource/PackFile.h"
 
@@ -158,6 +159,21 @@ void ResourceComponent::OpenPack() {
         complete();
 }
 
+std::optional<std::string> ResourceComponent::FindAssetProblem(const std::string& assetName,
+                                                               std::string_view bytes) const {
+    // Nothing draws text in a headless run, so a font that does not open
+    // would pass unnoticed unless the load itself tries it.
+    if (!Engine::FontLibrary::IsFontAsset(assetName))
+        return std::nullopt;
+    return Engine::FontLibrary::FindFontProblem(
+        assetName, bytes, [this](const std::string& listed) -> std::optional<std::string> {
+            std::string listedBytes;
+            if (!ReadAssetNow(listed, listedBytes))
+                return std::nullopt;
+            return listedBytes;
+        });
+}
+
 void ResourceComponent::Deliver(Task& task) {
     const float duration = static_cast<float>(CurrentTime() - task.requestTime);
     std::string bytes;
@@ -173,6 +189,14 @@ void ResourceComponent::Deliver(Task& task) {
         Log::Debug("Can not load asset '{0}' with error message '{1}'.", task.assetName, error);
         if (task.callbacks.failure) {
             task.callbacks.failure(task.assetName, LoadResourceStatus::NotExist, error,
+                                   task.userData);
+        }
+        return;
+    }
+    if (const auto problem = FindAssetProblem(task.assetName, bytes)) {
+        Log::Debug("Can not load asset '{0}' with error message '{1}'.", task.assetName, *problem);
+        if (task.callbacks.failure) {
+            task.callbacks.failure(task.assetName, LoadResourceStatus::AssetError, *problem,
                                    task.userData);
         }
         return;

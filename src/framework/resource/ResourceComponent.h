@@ -5,7 +5,8 @@
 // first. Results are delivered on the main thread on a later frame, highest
 // priority first; a request never completes in the frame that made it, and
 // the order of deliveries depends only on the requests (runs stay
-// deterministic).
+// deterministic). A font asset is delivered only when a font it names opens;
+// otherwise the load fails with AssetError.
 
 #include "framework/core/FrameworkComponent.h"
 #include "framework/core/UserData.h"
@@ -13,7 +14,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Framework {
@@ -102,6 +105,10 @@ private:
         double requestTime;
     };
     void Deliver(Task& task);
+    // Why bytes that were read are not a usable asset of their kind (a font
+    // that does not open), or none.
+    std::optional<std::string> FindAssetProblem(const std::string& assetName,
+                                                std::string_view bytes) const;
     void OpenPack();
 
     std::string contentRoot_;

@@ -91,6 +91,31 @@ TEST_F(ConfigTest, MissingNameIsAnErrorAndAnswersTheEmptyValue) {
     EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST_F(ConfigTest, MissingNameIsLoggedOncePerNameWhateverTheGetter) {
+    // Followers read their distances every step: a hundred reads, one line per name.
+    for (int read = 0; read < 100; ++read) {
+        EXPECT_EQ(config->GetFloat("Npc.FireDis"), 0.f);
+        EXPECT_EQ(config->GetInt("Npc.FireDis"), 0);
+    }
+    EXPECT_FALSE(config->GetBool("HUD.SubVisiable"));
+    EXPECT_EQ(config->GetString("HUD.SubVisiable"), "");
+    EXPECT_EQ(log.Count("Config name 'Npc.FireDis' is not exist."), 1u);
+    EXPECT_EQ(log.Count("Config name 'HUD.SubVisiable' is not exist."), 1u);
+    EXPECT_EQ(log.Lines().size(), 2u);
+
+    // A name that exists is never logged, and a value added later is read.
+    ASSERT_TRUE(config->AddConfig("Npc.FireDis", "14"));
+    EXPECT_FLOAT_EQ(config->GetFloat("Npc.FireDis"), 14.f);
+    EXPECT_EQ(log.Lines().size(), 2u);
+
+    // Emptying the store (a reload) reports a name that is missing again.
+    config->RemoveAllConfigs();
+    log.Clear();
+    EXPECT_EQ(config->GetFloat("Npc.FireDis"), 0.f);
+    EXPECT_EQ(config->GetFloat("Npc.FireDis"), 0.f);
+    EXPECT_EQ(log.Count("Config name 'Npc.FireDis' is not exist."), 1u);
+}
+
 TEST_F(ConfigTest, ReadGoesThroughTheParserHookAndReportsOnTheEventBus) {
     ::Test::WriteFile(content.Path() / "Assets/Configs/C.txt", "A=1");
     std::string seen;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,24 @@ using Framework::ResourceComponent;
 std::string Text(const Framework::UserData& userData) {
     const auto* text = std::any_cast<std::string>(&userData);
     return text ? *text : std::string();
+}
+
+// A real font file of the system, or empty when there is none.
+std::string SystemFontPath() {
+    for (const char* path : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error))
+            return path;
+    }
+    return {};
+}
+
+std::string FontDocument(const std::vector<std::string>& files) {
+    std::string list;
+    for (const std::string& file : files)
+        list += (list.empty() ? "\"" : ", \"") + file + "\"";
+    return "{\"name\": \"Main SDF\", \"files\": [" + list + "], \"size\": 48}";
 }
 
 class ResourceTest : public ::Test::WorldFixture {
@@ -83,6 +102,105 @@ TEST_F(ResourceTest, MissingAndUnsafeNamesFail) {
     for (const std::string& line : journal)
         EXPECT_NE(line.find(":fail1"), std::string::npos) << line;
     EXPECT_FALSE(resource->HasAsset("../secret.txt"));
+}
+
+TEST_F(ResourceTest, AFontThatDoesNotOpenFailsAsAMissingOneDoes) {
+    const std::string systemFont = SystemFontPath();
+    if (systemFont.empty())
+        GTEST_SKIP() << "no system font to compare with";
+    const std::string garbage = "this is not a font, only text saved under a font's name";
+    ::Test::WriteFile(dir.Path() / "content/Assets/Fonts/Garbage.ttf", garbage);
+    ::Test::WriteFile(dir.Path() / "content/Assets/Fonts/Good.ttf", ::Test::ReadFile(systemFont));
+
+    struct Case {
+        const char* asset;
+        std::string document;  // written as the asset unless empty
+        const char* outcome;   // "ok", or the failure status
+    };
+    const std::vector<Case> cases = {
+        {"Assets/Fonts/Missing.font", "", "fail1"},
+        {"Assets/Fonts/Missing.ttf", "", "fail1"},
+        {"Assets/Fonts/Garbage.ttf", "", "fail5"},
+        {"Assets/Fonts/NotJson.font", garbage, "fail5"},
+        {"Assets/Fonts/Empty.font", FontDocument({}), "fail5"},
+        {"Assets/Fonts/GarbageFile.font", FontDocument({"Assets/Fonts/Garbage.ttf"}), "fail5"},
+        {"Assets/Fonts/NoneThere.font",
+         FontDocument({"/no/such/font.ttf", "Assets/Fonts/Missing.ttf"}), "fail5"},
+        {"Assets/Fonts/Good.ttf", "", "ok"},
+        {"Assets/Fonts/System.font", FontDocument({"/no/such/font.ttf", systemFont}), "ok"},
+        {"Assets/Fonts/Content.font",
+         FontDocument({"Assets/Fonts/Garbage.ttf", "Assets/Fonts/Good.ttf"}), "ok"},
+    };
+    for (const Case& c : cases) {
+        if (!c.document.empty())
+            ::Test::WriteFile(dir.Path() / "content" / c.asset, c.document);
+        std::string outcome;
+        std::string message;
+        Framework::LoadAssetCallbacks callbacks;
+        callbacks.success = [&](const std::string&, const Framework::AssetPtr&, float,
+                                const Framework::UserData&) { outcome = "ok"; };
+        callbacks.failure = [&](const std::string&, LoadResourceStatus status,
+                                const std::string& error, const Framework::UserData&) {
+            outcome = "fail" + std::to_string(static_cast<int>(status));
+            message = error;
+        };
+        resource->LoadAsset(c.asset, 50, std::move(callbacks));
+        RunFrames(2);
+        EXPECT_EQ(outcome, c.outcome) << c.asset;
+        if (outcome != "ok") {
+            EXPECT_NE(message.find(c.asset), std::string::npos) << message;
+        }
+    }
+}
+
+TEST_F(ResourceTest, PackageModeOpensAFontFromThePack) {
+    const std::string systemFont = SystemFontPath();
+    if (systemFont.empty())
+        GTEST_SKIP() << "no system font to pack";
+    Framework::PackWriter writer;
+    writer.Add("Assets/Fonts/Good.ttf", ::Test::ReadFile(systemFont));
+    writer.Add("Assets/Fonts/Packed.font", FontDocument({"Assets/Fonts/Good.ttf"}));
+    // Only the content folder holds a garbage font: the pack's entry must be the one tried.
+    ::Test::WriteFile(dir.Path() / "content/Assets/Fonts/Good.ttf", "not a font");
+    writer.Add("Assets/Fonts/Broken.font", FontDocument({"Assets/Fonts/Absent.ttf"}));
+    ASSERT_TRUE(writer.Write(dir.File("content.pak")));
+
+    resource->SetEditorResourceMode(false);
+    resource->SetPackPath(dir.File("content.pak"));
+    resource->InitResources([] {});
+    RunFrames(1);
+    resource->LoadAsset("Assets/Fonts/Packed.font", 0, Recording("packed"));
+    resource->LoadAsset("Assets/Fonts/Broken.font", 0, Recording("broken"));
+    RunFrames(1);
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[0].rfind("packed:{", 0), 0u) << journal[0];
+    EXPECT_EQ(journal[1], "broken:fail5");
+}
+
+TEST_F(ResourceTest, APackTooShortForItsHeaderSaysSo) {
+    struct Case {
+        std::string bytes;
+        const char* error;  // empty: the pack opens
+    };
+    const std::vector<Case> cases = {
+        {"", "is too short to hold its header: it has 0 bytes, the header needs 12"},
+        {std::string("ZPAK\x01\0\0\0\0\0", 10),
+         "is too short to hold its header: it has 10 bytes, the header needs 12"},
+        {std::string("ZPAK\x02\0\0\0\0\0\0\0", 12), "has unsupported version 2"},
+        {std::string("ZPAK\x01\0\0\0\0\0\0\0", 12), ""},
+    };
+    for (const Case& c : cases) {
+        ::Test::WriteFile(dir.Path() / "short.pak", c.bytes);
+        std::string error;
+        const auto reader = Framework::PackReader::Open(dir.File("short.pak"), &error);
+        if (std::string(c.error).empty()) {
+            ASSERT_TRUE(reader) << error;
+            EXPECT_TRUE(reader->Entries().empty());
+        } else {
+            EXPECT_FALSE(reader) << c.bytes.size();
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
 }
 
 TEST_F(ResourceTest, PackageModeReadsThePackWithVariantsAfterInit) {
