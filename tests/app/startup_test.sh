@@ -108,7 +108,8 @@ run normal --data-dir "$work/d6" --language English
 grep -q '"Custom.Key": *"kept"' "$work/d6/settings.json" || fail "normal: a foreign key was lost"
 grep -q '"Setting.MusicVolume": *0.5' "$work/d6/settings.json" || fail "normal: the stored music volume changed"
 
-# 7. Damaged content: each fault gives its log line and the chain stops at preload without a crash.
+# 7. Damaged content: each fault gives its log line and the chain stops at preload without a crash;
+# a headless run then ends with a non-zero code instead of waiting on the splash.
 broken=$work/content
 cp -r "$content" "$broken"
 printf '\tbroken\tnot a number\n' >>"$broken/Assets/GameMain/DataTables/Level.txt"
@@ -116,7 +117,7 @@ printf 'Extra.Key\tcomment\tvalue\n' >>"$broken/Assets/GameMain/Configs/DefaultC
 sed -i '0,/<String Key="home_level"/s//<String Key="home_level" Value="dup" \/>\n    <String Key="home_level"/' \
   "$broken/Assets/GameMain/Localization/English/Dictionaries/Default.xml"
 run broken --data-dir "$work/d7" --language English --content "$broken"
-expect_rc broken 0
+expect_rc broken 1
 expect_in_order broken "Can not load data table 'Assets/GameMain/DataTables/Level.txt'"
 expect_in_order broken "which column count is invalid."
 expect_in_order broken "Can not add raw string with key 'home_level' which may be invalid or duplicate."

@@ -245,17 +245,27 @@ void ProcedurePreload::OnEnter(ProcedureOwner& owner) {
         };
     }
     m_LoadedFlag.clear();
+    m_Failed.clear();
+    m_GaveUp = false;
     PreloadResources();
 }
 
 void ProcedurePreload::OnUpdate(ProcedureOwner& owner, float elapseSeconds,
                                 float realElapseSeconds) {
     ProcedureBase::OnUpdate(owner, elapseSeconds, realElapseSeconds);
+    bool allLoaded = true;
+    bool allSettled = true;
     for (const auto& [key, loaded] : m_LoadedFlag) {
-        if (!loaded)
-            return;
+        allLoaded = allLoaded && loaded;
+        allSettled = allSettled && (loaded || m_Failed.contains(key));
     }
-    owner.ChangeState<ProcedureMain>();
+    if (allLoaded) {
+        owner.ChangeState<ProcedureMain>();
+    } else if (allSettled && !m_Failed.empty() && !m_GaveUp) {
+        // Every load has answered, so every failure has logged its line.
+        m_GaveUp = true;
+        StartUpCannotGoOn(m_Failed.begin()->second);
+    }
 }
 
 void ProcedurePreload::OnLeave(ProcedureOwner& owner, bool isShutdown) {
@@ -310,11 +320,12 @@ void ProcedurePreload::LoadFont(const std::string& fontName) {
         m_LoadedFlag[flagKey] = true;
         Framework::Log::Info("Load font '{0}' OK.", fontName);
     };
-    callbacks.failure = [fontName](const std::string& name, Framework::LoadResourceStatus,
-                                   const std::string& message, const Framework::UserData&) {
+    callbacks.failure = [this, flagKey, fontName](
+                            const std::string& name, Framework::LoadResourceStatus,
+                            const std::string& message, const Framework::UserData&) {
         Framework::Log::Error("Can not load font '{0}' from '{1}' with error message '{2}'.",
                               fontName, name, message);
-        StartUpCannotGoOn(name);
+        m_Failed.emplace(flagKey, name);
     };
     resource->LoadAsset(assetName, Constant::AssetPriority::FontAsset, std::move(callbacks), this);
 }
@@ -335,7 +346,7 @@ void ProcedurePreload::OnLoadConfigFailure(Framework::EventSender,
         return;
     Framework::Log::Error("Can not load config '{0}' from '{1}' with error message '{2}'.",
                           e.ConfigAssetName(), e.ConfigAssetName(), e.ErrorMessage());
-    StartUpCannotGoOn(e.ConfigAssetName());
+    m_Failed.emplace(e.ConfigAssetName(), e.ConfigAssetName());
 }
 
 void ProcedurePreload::OnLoadDataTableSuccess(Framework::EventSender,
@@ -354,7 +365,7 @@ void ProcedurePreload::OnLoadDataTableFailure(Framework::EventSender,
         return;
     Framework::Log::Error("Can not load data table '{0}' from '{1}' with error message '{2}'.",
                           e.DataTableAssetName(), e.DataTableAssetName(), e.ErrorMessage());
-    StartUpCannotGoOn(e.DataTableAssetName());
+    m_Failed.emplace(e.DataTableAssetName(), e.DataTableAssetName());
 }
 
 void ProcedurePreload::OnLoadDictionarySuccess(Framework::EventSender,
@@ -373,7 +384,7 @@ void ProcedurePreload::OnLoadDictionaryFailure(Framework::EventSender,
         return;
     Framework::Log::Error("Can not load dictionary '{0}' from '{1}' with error message '{2}'.",
                           e.DictionaryAssetName(), e.DictionaryAssetName(), e.ErrorMessage());
-    StartUpCannotGoOn(e.DictionaryAssetName());
+    m_Failed.emplace(e.DictionaryAssetName(), e.DictionaryAssetName());
 }
 
 // --- Main -------------------------------------------------------------------
@@ -393,6 +404,9 @@ void ProcedureMain::OnEnter(ProcedureOwner& owner) {
     game.State = GameState::HomeLoad;
     game.LoadGame();
     Zandor::PublisherSdk::Get().Setup();
+    // From the home screen on, across every level.
+    if (Framework::SoundComponent* sound = GameEntry::Sound())
+        SoundExtension::PlayMusic(*sound, SoundExtension::kBackgroundMusicId);
 }
 
 void ProcedureMain::OnLeave(ProcedureOwner& owner, bool isShutdown) {

@@ -75,6 +75,10 @@ private:
     }
 
     std::map<std::string, bool> m_LoadedFlag;
+    // The items that failed, by flag key, with their asset names: once every
+    // item has answered, the start-up cannot go on.
+    std::map<std::string, std::string> m_Failed;
+    bool m_GaveUp = false;
     std::vector<Framework::EventSubscription> subscriptions_;
 };
 
