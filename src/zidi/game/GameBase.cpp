@@ -24,6 +24,7 @@
 #include "zidi/services/UserComponent.h"
 #include "zidi/services/ZDGameAnalytics.h"
 #include "zidi/ui/LoadErrorView.h"
+#include "zidi/ui/SoundExtension.h"
 #include "zidi/ui/UIExtension.h"
 
 namespace ZIDI {
@@ -82,10 +83,9 @@ void GameBase::OnShutdown() {
     }
     if (Framework::UIComponent* ui = GameEntry::UI())
         ui->CloseAllLoadedUIForms();
-    if (Framework::SoundComponent* sound = GameEntry::Sound()) {
-        sound->StopAllLoadedSounds();
-        sound->StopAllLoadingSounds();
-    }
+    // The music plays on into the next level.
+    if (Framework::SoundComponent* sound = GameEntry::Sound())
+        SoundExtension::StopLevelSounds(*sound);
 }
 
 void GameBase::OnShowEntitySuccess(Framework::EventSender, const Framework::GameEventArgs& e) {

@@ -3,13 +3,13 @@
 // hover, exit, down, up, click), with optional alpha feedback through the
 // object's fade group.
 
-#include <cstdint>
-#include <functional>
-#include <vector>
-
 #include "engine/core/Object.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/ui/PointerEvents.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace Engine {
 class FadeGroup;
@@ -65,6 +65,7 @@ public:
 
 private:
     void FadeTo(float alpha);
+    void PlayClick();
 
     ButtonEvent m_OnEnter;
     ButtonEvent m_OnHover;

@@ -12,8 +12,10 @@
 #include "zidi/data/DRSound.h"
 #include "zidi/data/DRUISound.h"
 #include "zidi/entities/Entity.h"
+#include "zidi/game/RunStats.h"
 
 #include <string>
+#include <vector>
 
 namespace ZIDI::SoundExtension {
 namespace {
@@ -92,6 +94,7 @@ std::optional<int> PlayMusic(Framework::SoundComponent& sound, int musicId,
     const int serialId = sound.PlaySound(AssetUtility::GetMusicAsset(row->AssetName()), "Music", 20,
                                          params, std::move(userData));
     Shared().musicSerialId = serialId;
+    RunStats::Get().NoteEvent("Music:" + std::to_string(musicId));
     return serialId;
 }
 
@@ -117,7 +120,8 @@ std::optional<int> PlaySound(Framework::SoundComponent& sound, int soundId,
     const std::string asset = AssetUtility::GetSoundAsset(row->AssetName());
     if (bindingEntity) {
         // The sound follows the entity's object.
-        return sound.PlaySound(asset, "Sound", 30, params, &bindingEntity->GetTransform(), std::move(userData));
+        return sound.PlaySound(asset, "Sound", 30, params, &bindingEntity->GetTransform(),
+                               std::move(userData));
     }
     return sound.PlaySound(asset, "Sound", 30, params, std::move(userData));
 }
@@ -134,8 +138,32 @@ std::optional<int> PlayUISound(Framework::SoundComponent& sound, int uiSoundId,
     params.loop = false;
     params.volumeInSoundGroup = row->Volume();
     params.spatialBlend = 0;
-    return sound.PlaySound(AssetUtility::GetUISoundAsset(row->AssetName()), "UISound", 30, params,
-                           std::move(userData));
+    const int serialId = sound.PlaySound(AssetUtility::GetUISoundAsset(row->AssetName()), "UISound",
+                                         30, params, std::move(userData));
+    RunStats::Get().NoteEvent("UISound:" + std::to_string(uiSoundId));
+    return serialId;
+}
+
+void StopLevelSounds(Framework::SoundComponent& sound) {
+    const auto spared = [](std::string_view group) {
+        return group == "Music" || group == "UISound";
+    };
+    std::vector<int> serialIds;
+    for (const Framework::SoundGroup* group : sound.GetAllSoundGroups()) {
+        if (spared(group->Name()))
+            continue;
+        for (std::size_t i = 0; i < group->SoundAgentCount(); ++i) {
+            if (const int serialId = group->GetSoundAgent(i).serialId; serialId != 0)
+                serialIds.push_back(serialId);
+        }
+    }
+    // A loading sound does not say its group yet; only the music is known.
+    for (const int serialId : sound.GetAllLoadingSoundSerialIds()) {
+        if (serialId != Shared().musicSerialId)
+            serialIds.push_back(serialId);
+    }
+    for (const int serialId : serialIds)
+        sound.StopSound(serialId);
 }
 
 bool IsMuted(Framework::SoundComponent& sound, std::string_view soundGroupName) {

@@ -18,6 +18,9 @@ class Entity;
 namespace SoundExtension {
 
 inline constexpr float FadeVolumeDuration = 1.f;
+// Rows of the music and UI-sound tables the game plays by itself.
+inline constexpr int kBackgroundMusicId = 1;
+inline constexpr int kButtonClickUISoundId = 20001;
 
 // The attack sound the NPCs alternate between (10000 + index).
 int& CurAttackIndex();
@@ -37,6 +40,11 @@ bool IsMuted(Framework::SoundComponent& sound, std::string_view soundGroupName);
 void Mute(Framework::SoundComponent& sound, std::string_view soundGroupName, bool mute);
 float GetVolume(Framework::SoundComponent& sound, std::string_view soundGroupName);
 void SetVolume(Framework::SoundComponent& sound, std::string_view soundGroupName, float volume);
+
+// Stops the sounds of a level, playing or still loading: everything but the
+// music, which plays on across levels, and the UI sounds, which belong to
+// the buttons that led out of the level.
+void StopLevelSounds(Framework::SoundComponent& sound);
 
 // Forgets the tracked music (a new run of the framework).
 void Reset();

@@ -130,6 +130,27 @@ TEST_F(SoundExtensionTest, NewMusicFadesTheTrackBeforeItOutWhileItFadesIn) {
     EXPECT_TRUE(!afterFade.has_value() || !afterFade->playing);
 }
 
+// What a level's shutdown stops: its own sounds, loaded or still loading,
+// while the music plays on and the click of the button that left it ends.
+TEST_F(SoundExtensionTest, StoppingALevelsSoundsSparesTheMusicAndTheClick) {
+    const std::optional<int> music = SoundExtension::PlayMusic(*sound, 1);
+    const std::optional<int> hit = SoundExtension::PlaySound(*sound, 10001);
+    const std::optional<int> click = SoundExtension::PlayUISound(*sound, 20001);
+    RunFrames(3);
+    ASSERT_TRUE(music && hit && click);
+    ASSERT_TRUE(sound->IsPlayingSound(*hit));
+    const std::optional<int> loadingHit = SoundExtension::PlaySound(*sound, 10001);
+    ASSERT_TRUE(sound->IsLoadingSound(*loadingHit));
+
+    SoundExtension::StopLevelSounds(*sound);
+    RunFrames(3);
+    EXPECT_FALSE(sound->IsPlayingSound(*hit));
+    EXPECT_FALSE(sound->IsPlayingSound(*loadingHit)) << "dropped when its load arrived";
+    EXPECT_TRUE(sound->IsPlayingSound(*music));
+    EXPECT_TRUE(sound->IsPlayingSound(*click));
+    EXPECT_EQ(SoundExtension::MusicSerialId(), music);
+}
+
 TEST_F(SoundExtensionTest, StopMusicFadesTheTrackedTrackOutOnceAndThenDoesNothing) {
     SoundExtension::StopMusic(*sound);  // nothing tracked yet
     EXPECT_TRUE(log.Lines().empty());
