@@ -605,22 +605,43 @@ SceneNode VehicleGroup(const LevelDescription& level, const Palette& look) {
 
 // The bank stands across the opening's run: the player starts inside at
 // (15, 0, 0) facing -x, kicks the doors open outwards and runs to the origin.
+// In its own frame x runs along the facade towards world +z and z points out
+// of the doors towards world -x.
+//
+// The bank camera looks on from high up on the track's near side (world -z,
+// the bank's left), so the left half of the front is a shop window whose sill
+// and header both stay clear of the line from that camera to the player
+// inside; the doors are lower than the doorway, so that the left one, swung
+// open, stays below the line while the player runs past it, and the lintel
+// stays above it. The columns stand off to the sides of that line.
 SceneNode Bank(const Palette& look) {
+    constexpr double kDoorHeight = 2.1;
+    constexpr double kDoorwayHeight = 2.9;
+    constexpr double kWallHeight = 5;
+    constexpr double kSillHeight = 1.2;
+    constexpr double kWindowTop = 4.4;
     SceneNode bank("Bank");
     bank.At({13.5, 0, 0}).Turn({0, -90, 0});
     SceneNode left("BankDoorL1");
     left.At({-1.5, 0, 0})
-        .Add(Block("Panel", "box", look.bankDoor, {0.75, 1.3, 0}, {1.48, 2.6, 0.15}));
+        .Add(Block("Panel", "box", look.bankDoor, {0.75, kDoorHeight / 2, 0},
+                   {1.48, kDoorHeight, 0.15}));
     SceneNode right("BankDoorR1");
     right.At({1.5, 0, 0})
-        .Add(Block("Panel", "box", look.bankDoor, {-0.75, 1.3, 0}, {1.48, 2.6, 0.15}));
+        .Add(Block("Panel", "box", look.bankDoor, {-0.75, kDoorHeight / 2, 0},
+                   {1.48, kDoorHeight, 0.15}));
     bank.Add(std::move(left));
     bank.Add(std::move(right));
-    bank.Add(Block("FacadeL", "box", look.bankWall, {-3.75, 2.5, 0}, {4.5, 5, 0.4}));
-    bank.Add(Block("FacadeR", "box", look.bankWall, {3.75, 2.5, 0}, {4.5, 5, 0.4}));
-    bank.Add(Block("Lintel", "box", look.bankWall, {0, 3.8, 0}, {3, 2.4, 0.4}));
+    bank.Add(
+        Block("SillL", "box", look.bankWall, {-3.75, kSillHeight / 2, 0}, {4.5, kSillHeight, 0.4}));
+    bank.Add(Block("HeaderL", "box", look.bankWall, {-3.75, (kWindowTop + kWallHeight) / 2, 0},
+                   {4.5, kWallHeight - kWindowTop, 0.4}));
+    bank.Add(Block("FacadeR", "box", look.bankWall, {3.75, kWallHeight / 2, 0},
+                   {4.5, kWallHeight, 0.4}));
+    bank.Add(Block("Lintel", "box", look.bankWall, {0, (kDoorwayHeight + kWallHeight) / 2, 0},
+                   {3, kWallHeight - kDoorwayHeight, 0.4}));
     bank.Add(Block("Sign", "box", look.bankTrim, {0, 5.4, 0.1}, {5, 0.8, 0.3}));
-    bank.Add(Block("ColumnL", "cylinder", look.bankTrim, {-2.2, 2.5, 0.5}, {0.5, 2.5, 0.5}));
+    bank.Add(Block("ColumnL", "cylinder", look.bankTrim, {-5.2, 2.5, 0.5}, {0.5, 2.5, 0.5}));
     bank.Add(Block("ColumnR", "cylinder", look.bankTrim, {2.2, 2.5, 0.5}, {0.5, 2.5, 0.5}));
     bank.Add(Block("WallL", "box", look.bankWall, {-6, 2.5, -3.5}, {0.4, 5, 7.4}));
     bank.Add(Block("WallR", "box", look.bankWall, {6, 2.5, -3.5}, {0.4, 5, 7.4}));
