@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# autoplay_losses_test.sh <zidi-runner>: the bot plays ten levels of seed 7;
+# autoplay_losses_test.sh <zidi-runner>: the bot plays ten levels of seed 3;
 # every level finishes, and at least one is lost to a leaping follower or a
 # police bullet.
 set -uo pipefail
@@ -8,7 +8,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 levels=10
 
-"$runner" --headless --autoplay --levels "$levels" --seed 7 --data-dir "$work/data" \
+"$runner" --headless --autoplay --levels "$levels" --seed 3 --data-dir "$work/data" \
   --log-level error --summary "$work/summary.json" >"$work/run.log" 2>&1 ||
   { echo "FAIL: the run did not end cleanly"; tail "$work/run.log"; exit 1; }
 

@@ -1,5 +1,7 @@
 #include "zidi/npc/AIUtility.h"
 
+#include "engine/render/Camera.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,15 @@ namespace ZIDI {
 float AIUtility::GetDistance(const Engine::Transform& fromEntity,
                              const Engine::Transform& toEntity) {
     return (toEntity.Position() - fromEntity.Position()).Magnitude();
+}
+
+bool AIUtility::IsInCameraView(const Engine::Camera& camera, Engine::Vec3 worldPoint) {
+    const Engine::Vec3 screen = camera.WorldToScreenPoint(worldPoint);
+    if (!(screen.z > camera.NearClipPlane()))
+        return false;
+    const Engine::Rect view = camera.PixelRect();
+    return screen.x >= view.x && screen.x <= view.x + view.width && screen.y >= view.y &&
+           screen.y <= view.y + view.height;
 }
 
 void AIUtility::ClearFollowPos() {

@@ -7,6 +7,10 @@
 #include "engine/core/Object.h"
 #include "engine/scene/Transform.h"
 
+namespace Engine {
+class Camera;
+}
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +25,10 @@ public:
 
     static float GetDistance(const Engine::Transform& fromEntity,
                              const Engine::Transform& toEntity);
+
+    // Whether a player looking at the screen sees `worldPoint`: in front of
+    // the camera (past its near plane) and projected inside its viewport.
+    static bool IsInCameraView(const Engine::Camera& camera, Engine::Vec3 worldPoint);
 
     // Forgets every slot handed out or given back and every ranked transform;
     // called when a level game starts.

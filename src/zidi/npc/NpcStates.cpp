@@ -16,6 +16,8 @@
 #include "zidi/npc/MathUtil.h"
 #include "zidi/npc/SceneNpcComp.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string_view>
 
@@ -154,11 +156,21 @@ void SceneNpcFollowState::JudgeFire(const Engine::Transform& from, PlayerRootEnt
         m_CachedOwner->StartAim();
 }
 
+bool SceneNpcFollowState::IsSeenLongEnough(float inViewSeconds) {
+    // The in-view time is a sum of fixed steps: allow for its rounding.
+    constexpr float kStepRounding = 1e-4f;
+    return inViewSeconds + kStepRounding >= kFairWarningSeconds;
+}
+
 void SceneNpcFollowState::JudgeSwoop(const Engine::Transform& from, PlayerRootEntity& player) {
     if (!(AIUtility::GetDistance(from, player.GetTransform()) <= m_SwoopDis))
         return;
+    // The exclamation is a warning only where the player can see it.
+    if (!m_CachedOwner->IsInView())
+        return;
     if (!player.JudgeCanBeHit())
         return;
+    m_CachedOwner->HoldSwoopFX(true);
     m_CachedOwner->PlaySwoopFX();
     const Engine::Ref<SceneNpcComp> owner(m_CachedOwner);
     const Engine::Ref<PlayerRootEntity> target(&player);
@@ -167,10 +179,16 @@ void SceneNpcFollowState::JudgeSwoop(const Engine::Transform& from, PlayerRootEn
         PlayerRootEntity* p = target.Get();
         if (npc == nullptr || p == nullptr)
             return;
-        if (p->GetAddSpeed() >= kEscapeBonus || IsFinished())
+        npc->HoldSwoopFX(false);
+        if (p->GetAddSpeed() >= kEscapeBonus || IsFinished()) {
             npc->SwoopEnd(*p, true);
-        else if (SceneNpcFSM* machine = npc->Fsm())
+        } else if (!IsSeenLongEnough(npc->InViewSeconds())) {
+            Framework::Log::Debug("NPC '{0}' was on screen {1:.2f} s only; its leap is off.",
+                                  npc->GetGameObject().Name(), npc->InViewSeconds());
+            p->SubBeHitNum();
+        } else if (SceneNpcFSM* machine = npc->Fsm()) {
             machine->ChangeState(SceneNpcFState::Swoop);
+        }
     });
 }
 
@@ -198,11 +216,15 @@ void SceneNpcSwoopState::OnEnter(SceneNpcComp& owner, Machine& fsm) {
         return;
     }
     RunStats::Get().NoteLeap();
-    RunStats::Get().NoteEvent("Leap");
+    RunStats::Get().NoteEvent(LeapEvent(m_CachedOwner->InViewSeconds()));
     const Engine::Transform& npc = m_CachedOwner->GetTransform();
     const Engine::Vec3 endPos =
         player->GetTransform().Position() + npc.Forward() * 4.f + Engine::Vec3::Up() * 0.5f;
     SwoopMove(endPos, *player);
+}
+
+std::string SceneNpcSwoopState::LeapEvent(float inViewSeconds) {
+    return fmt::format("Leap:{:.1f}", inViewSeconds);
 }
 
 void SceneNpcSwoopState::SwoopMove(Engine::Vec3 endPos, PlayerRootEntity& target) {

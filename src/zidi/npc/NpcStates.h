@@ -11,6 +11,7 @@
 #include "zidi/npc/fsm/ZDFSMState.h"
 
 #include <any>
+#include <string>
 
 namespace Engine {
 class Transform;
@@ -48,6 +49,13 @@ public:
     static constexpr float kVanishAfterBoarding = 1.5f;
     // A leap is given up when the player's bonus has reached this.
     static constexpr float kEscapeBonus = 5.f;
+    // A follower leaps only after this many seconds on screen without a
+    // break; one that has slipped out of view calls its leap off and keeps
+    // following, free to announce another.
+    static constexpr float kFairWarningSeconds = 0.5f;
+
+    // Whether a follower that has been on screen `inViewSeconds` may leap.
+    static bool IsSeenLongEnough(float inViewSeconds);
 
     float MinDolloDis() const { return m_MinDolloDis; }
     float FollowX() const { return m_FollowX; }
@@ -84,6 +92,10 @@ class SceneNpcSwoopState final : public SceneNpcStateBase {
 public:
     static constexpr float kLeapSeconds = 0.5f;
     static constexpr float kLeapStartDelay = 0.01f;
+
+    // The trace's event for a leap whose follower had been on screen
+    // `inViewSeconds`: "Leap:" and the seconds with one decimal.
+    static std::string LeapEvent(float inViewSeconds);
 
 protected:
     void OnEnter(SceneNpcComp& owner, Machine& fsm) override;

@@ -3,6 +3,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/physics/Ragdoll.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/scene/GameObject.h"
@@ -21,8 +22,10 @@
 #include "zidi/entities/PlayerEvents.h"
 #include "zidi/entities/PlayerRootEntity.h"
 #include "zidi/entities/PoliceBulletEntity.h"
+#include "zidi/game/CameraFollower.h"
 #include "zidi/game/Game.h"
 #include "zidi/game/GameBase.h"
+#include "zidi/game/LevelReader.h"
 #include "zidi/game/RunStats.h"
 #include "zidi/npc/AIUtility.h"
 #include "zidi/npc/MathUtil.h"
@@ -113,6 +116,13 @@ PlayerRootEntity* CurrentLevelPlayer() {
     return mode != nullptr ? mode->PlayerRoot() : nullptr;
 }
 
+Engine::Camera* CurrentLevelCamera() {
+    const LevelReader* reader = LevelReader::TryGetInstance();
+    const CameraFollower* rig = reader != nullptr ? reader->CameraFollower() : nullptr;
+    Engine::Camera* camera = rig != nullptr ? rig->MainCamera() : nullptr;
+    return camera != nullptr ? camera : Engine::Camera::Main();
+}
+
 }  // namespace
 
 std::string_view EnumName(SceneNpcFState state) {
@@ -154,6 +164,8 @@ void SceneNpcComp::OnStart() {
     if (!IsPolice()) {
         if (Engine::Transform* fx = GetTransform().FindDescendant("FX_Exclamations1"))
             m_SwoopFX = fx->GetGameObject().GetComponent<Engine::ParticleBurst>();
+        if (const Engine::ParticleBurst* burst = m_SwoopFX.Get())
+            m_SwoopFXLoops = burst->Loop();
     }
 }
 
@@ -166,8 +178,22 @@ void SceneNpcComp::OnFrameUpdate() {
 }
 
 void SceneNpcComp::OnPhysicsStep() {
-    if (m_SceneNpcFSM && IsStarted())
-        m_SceneNpcFSM->Update(Engine::World::Get().GetTime().fixedDeltaTime);
+    if (!m_SceneNpcFSM || !IsStarted())
+        return;
+    const float dt = Engine::World::Get().GetTime().fixedDeltaTime;
+    UpdateInView(dt);
+    m_SceneNpcFSM->Update(dt);
+}
+
+// Leaps are judged by what the player could see: the clock restarts at every
+// step the NPC spends off screen.
+void SceneNpcComp::UpdateInView(float dt) {
+    const Engine::Camera* camera = FindCamera();
+    const Engine::Vec3 centre = GetTransform().Position() + Engine::Vec3{0, kViewCentreHeight, 0};
+    if (camera != nullptr && AIUtility::IsInCameraView(*camera, centre))
+        m_InViewSeconds += dt;
+    else
+        m_InViewSeconds = 0;
 }
 
 void SceneNpcComp::OnDestroy() {
@@ -378,6 +404,11 @@ void SceneNpcComp::PlaySwoopFX() {
         fx->Play();
 }
 
+void SceneNpcComp::HoldSwoopFX(bool held) {
+    if (Engine::ParticleBurst* fx = m_SwoopFX.Get())
+        fx->SetLoop(held || m_SwoopFXLoops);
+}
+
 void SceneNpcComp::SetRigidbody(bool isKin) {
     if (Engine::Rigidbody* body = m_Rigidbody.Get())
         body->SetIsKinematic(isKin);
@@ -426,6 +457,10 @@ Engine::Animator* SceneNpcComp::GetAnimator() const {
 
 PlayerRootEntity* SceneNpcComp::FindPlayer() const {
     return m_FindPlayer ? m_FindPlayer() : CurrentLevelPlayer();
+}
+
+Engine::Camera* SceneNpcComp::FindCamera() const {
+    return m_FindCamera ? m_FindCamera() : CurrentLevelCamera();
 }
 
 NpcStateCounts SceneNpcComp::CountNpcStates() {

@@ -19,6 +19,7 @@
 
 namespace Engine {
 class Animator;
+class Camera;
 class ParticleBurst;
 class Ragdoll;
 class Rigidbody;
@@ -101,6 +102,11 @@ public:
 
     // Who the NPC's states chase; by default the current level game's player.
     using PlayerFinder = std::function<PlayerRootEntity*()>;
+    // The camera the player sees the NPC through; by default the level rig's.
+    using CameraFinder = std::function<Engine::Camera*()>;
+    // Height above its feet of the middle of a standing NPC: the point that
+    // must be on screen for it to count as seen.
+    static constexpr float kViewCentreHeight = 0.9f;
 
     SceneNpcComp();
     ~SceneNpcComp() override;
@@ -124,6 +130,9 @@ public:
     void StartAim();
     void ResetBody();
     void PlaySwoopFX();
+    // While held, the exclamation keeps bursting over the NPC, so that a
+    // pending leap stays announced until it comes or is called off.
+    void HoldSwoopFX(bool held);
     void SetRigidbody(bool isKin);
     void PlayAni(std::string_view name, float time);
     void OnCheckPlayerDrive();
@@ -143,6 +152,13 @@ public:
 
     PlayerRootEntity* FindPlayer() const;
     void SetPlayerFinder(PlayerFinder finder) { m_FindPlayer = std::move(finder); }
+    Engine::Camera* FindCamera() const;
+    void SetCameraFinder(CameraFinder finder) { m_FindCamera = std::move(finder); }
+
+    // Seconds the NPC has been on screen without a break, as of the last
+    // physics step of a started level; 0 while it is out of view.
+    float InViewSeconds() const { return m_InViewSeconds; }
+    bool IsInView() const { return m_InViewSeconds > 0; }
 
     static NpcStateCounts CountNpcStates();
 
@@ -171,6 +187,7 @@ private:
     void SetRagdoll(bool enabled);
     void TweenScopeColor(Engine::Color goal);
     void ShowEffect(int typeId, Engine::Vec3 offset) const;
+    void UpdateInView(float dt);
     Engine::Ref<SceneNpcComp> Self() { return Engine::Ref<SceneNpcComp>(this); }
 
     std::unique_ptr<SceneNpcFSM> m_SceneNpcFSM;
@@ -184,7 +201,10 @@ private:
     int m_AddMoneyNum = 0;
     float m_AddSpeedNum = 0;
     Engine::Ref<Engine::ParticleBurst> m_SwoopFX;
+    bool m_SwoopFXLoops = false;  // as authored, given back when a hold ends
+    float m_InViewSeconds = 0;
     PlayerFinder m_FindPlayer;
+    CameraFinder m_FindCamera;
 };
 
 }  // namespace ZIDI

@@ -1,13 +1,20 @@
 #include "support/TestWorld.h"
 
+#include "engine/platform/Paths.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "zidi/core/GameSetting.h"
 #include "zidi/game/CameraFollower.h"
+#include "zidi/npc/AIUtility.h"
+#include "zidi/npc/SceneNpcComp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -138,6 +145,77 @@ TEST_F(CameraFollowerTest, RunningViewIsReachedOverTheDelayThenTheCameraReturnsT
     RunSeconds(0.85f, kFrame);
     ExpectNear(CameraTransform().LocalPosition(), ZIDI::CameraFollower::kCameraRestPosition);
     EXPECT_LT(Engine::Angle(CameraTransform().LocalRotation(), Engine::Quat::Identity()), 0.01f);
+}
+
+// The shipped running view over a rig built as the level scenes build it.
+class ShippedRunningViewTest : public ::Test::WorldFixture {
+protected:
+    ShippedRunningViewTest() {
+        Engine::Paths::SetContentRoot(ZIDI_TEST_CONTENT_DIR);
+        Engine::GameObject::Create("Settings")
+            .AddComponent<ZIDI::GameSetting>()
+            .SetSetting(ZIDI::GameSetting::SettingAsset());
+        Engine::GameObject& rig = Engine::GameObject::Create("CameraFollower");
+        Engine::Transform* parent = &rig.GetTransform();
+        for (const char* name : {"CameraRoot", "CameraArm", "CameraPoint"})
+            parent = &Engine::GameObject::Create(name, parent).GetTransform();
+        Engine::GameObject& camera = Engine::GameObject::Create("Main Camera", parent);
+        camera.SetTag(Engine::Camera::kMainCameraTag);
+        camera.GetTransform().SetLocalPosition(ZIDI::CameraFollower::kCameraRestPosition);
+        camera.AddComponent<Engine::Camera>();
+        follower = &rig.AddComponent<ZIDI::CameraFollower>();
+        follower->SetTarget(&player.GetTransform());
+    }
+
+    // A value of the shipped configuration file (name, comment, value).
+    static float ShippedConfig(const std::string& name) {
+        std::ifstream file(std::string(ZIDI_TEST_CONTENT_DIR) +
+                           "/Assets/GameMain/Configs/DefaultConfig.txt");
+        for (std::string line; std::getline(file, line);) {
+            std::istringstream columns(line);
+            std::string skipped, key, comment, value;
+            std::getline(columns, skipped, '\t');
+            std::getline(columns, key, '\t');
+            std::getline(columns, comment, '\t');
+            std::getline(columns, value, '\t');
+            if (key == name)
+                return std::stof(value);
+        }
+        ADD_FAILURE() << name << " is not in the shipped configuration";
+        return 0;
+    }
+
+    ZIDI::CameraFollower* follower = nullptr;
+    Engine::GameObject& player = Engine::GameObject::Create("Player");
+};
+
+// A follower may leap from anywhere within the leap distance behind the
+// player; wherever the player runs across the road, the view must show it
+// there, or its leap is called off for want of a warning.
+TEST_F(ShippedRunningViewTest, ShowsEveryPlaceBehindThePlayerAFollowerMayLeapFrom) {
+    const float leapDistance = ShippedConfig("Npc.SwoopDis");
+    ASSERT_GT(leapDistance, 0.f);
+    // The road is 9 wide, the player 1, and followers keep a unit further in
+    // within 0.6 of the player's line.
+    constexpr float kPlayerReach = 4.f;
+    constexpr float kFollowerReach = 3.f;
+    constexpr float kSideways = 0.6f;
+    for (const float playerX : {-kPlayerReach, 0.f, kPlayerReach}) {
+        player.GetTransform().SetPosition({playerX, 0, 100});
+        RunFrames(300, kFrame);
+        const Engine::Camera& camera = *follower->MainCamera();
+        for (const float side : {-kSideways, kSideways}) {
+            const float x = std::clamp(playerX + side, -kFollowerReach, kFollowerReach);
+            constexpr int kSteps = 24;
+            for (int i = 0; i <= kSteps; ++i) {
+                const float behind = 0.5f + (leapDistance - 0.5f) * static_cast<float>(i) / kSteps;
+                const Engine::Vec3 centre{x, ZIDI::SceneNpcComp::kViewCentreHeight, 100 - behind};
+                EXPECT_TRUE(ZIDI::AIUtility::IsInCameraView(camera, centre))
+                    << "player at x " << playerX << ", follower at x " << x << ", " << behind
+                    << " behind";
+            }
+        }
+    }
 }
 
 }  // namespace

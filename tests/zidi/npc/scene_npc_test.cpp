@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Ragdoll.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/scene/GameObject.h"
@@ -30,8 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,8 +42,9 @@ using namespace ZIDI;
 using Engine::Vec3;
 
 // The shipped player and bullet templates behind an entity manager, the NPC
-// row that pays every NPC, and a level in play at the fixed step. NPCs are
-// built as a level scene places them.
+// row that pays every NPC, a main camera that sees the road ahead of it, and
+// a level in play at the fixed step. NPCs are built as a level scene places
+// them.
 class SceneNpcTest : public ::Test::WorldFixture {
 protected:
     static constexpr float kStep = 0.02f;
@@ -72,6 +76,10 @@ protected:
         for (const char* group : {"Default", "Effect", "Item"})
             entities->AddEntityGroup(group, 60, 16, 60, 0);
         GameEntry::InitBuiltinComponents();
+        auto& view = Engine::GameObject::Create("Main Camera");
+        view.SetTag(Engine::Camera::kMainCameraTag);
+        view.GetTransform().SetPosition({0, 1, -10});
+        camera = &view.AddComponent<Engine::Camera>();
         Game::Instance().State = GameState::Loaded;
         RunStats::Get().BeginLevel(0, 1, "Fixture", "2", 0);
         player = &ShowPlayer();
@@ -141,6 +149,28 @@ protected:
         config->AddConfig(key, value);
     }
 
+    // Turns the camera round, so that the road is behind it, or back.
+    void LookAway(bool away) { camera->GetTransform().SetEulerAngles({0, away ? 180.f : 0.f, 0}); }
+
+    static Engine::ParticleBurst& Exclamation(const SceneNpcComp& npc) {
+        return *npc.GetTransform()
+                    .Find("FX_Exclamations1")
+                    ->GetGameObject()
+                    .GetComponent<Engine::ParticleBurst>();
+    }
+
+    // The seconds of every leap event in the trace so far.
+    static std::vector<std::string> LeapEvents() {
+        std::vector<std::string> leaps;
+        for (std::string& event : RunStats::Get().TakeEvents())
+            if (event.starts_with("Leap"))
+                leaps.push_back(std::move(event));
+        return leaps;
+    }
+    static float LeapSeconds(const std::string& event) {
+        return std::stof(event.substr(std::string_view("Leap:").size()));
+    }
+
     static bool RagdollOn(const SceneNpcComp& npc) {
         const auto* body = npc.GetTransform().Find("Body");
         return body->GetGameObject().GetComponent<Engine::Ragdoll>()->IsRagdollEnabled();
@@ -154,6 +184,7 @@ protected:
     Framework::EventComponent* events = nullptr;
     Framework::ConfigComponent* config = nullptr;
     Framework::EntityComponent* entities = nullptr;
+    Engine::Camera* camera = nullptr;
     PlayerRootEntity* player = nullptr;
 };
 
@@ -264,6 +295,71 @@ TEST_F(SceneNpcTest, ALeapStrikesAPlayerOnFootAndEndsInTheRagdoll) {
     EXPECT_EQ(npc.CurrentStateKey(), SceneNpcFState::Idle);
     EXPECT_FALSE(npc.IsCanHit);
     EXPECT_TRUE(RagdollOn(npc));
+}
+
+TEST(LeapEventTest, CarriesTheSecondsInViewWithOneDecimal) {
+    const std::pair<float, const char*> cases[] = {
+        {0.5f, "Leap:0.5"},  {0.52f, "Leap:0.5"},   {1.26f, "Leap:1.3"},
+        {0.96f, "Leap:1.0"}, {12.34f, "Leap:12.3"}, {0.f, "Leap:0.0"},
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(SceneNpcSwoopState::LeapEvent(seconds), text) << seconds;
+}
+
+TEST_F(SceneNpcTest, AFollowerOutOfViewNeitherShoutsNorLeapsUntilSeen) {
+    LookAway(true);
+    SceneNpcComp& npc = PlaceNpc(1, {0, 0, 1});
+    Hit(npc);
+    RunSeconds(2.05f, kStep);
+    ASSERT_EQ(npc.CurrentStateKey(), SceneNpcFState::Follow);
+    RunSeconds(3.f, kStep);
+    EXPECT_EQ(npc.InViewSeconds(), 0.f);
+    EXPECT_FALSE(Exclamation(npc).IsPlaying());
+    EXPECT_EQ(npc.CurrentStateKey(), SceneNpcFState::Follow);
+    EXPECT_TRUE(LeapEvents().empty());
+
+    // Seen at last: announced at once, and the leap comes only after the
+    // warning, with the time on screen in its event.
+    LookAway(false);
+    RunFrames(2, kStep);
+    EXPECT_TRUE(Exclamation(npc).IsPlaying());
+    RunSeconds(0.45f, kStep);
+    EXPECT_EQ(npc.CurrentStateKey(), SceneNpcFState::Follow);
+    RunSeconds(0.1f, kStep);
+    ASSERT_EQ(npc.CurrentStateKey(), SceneNpcFState::Swoop);
+    const std::vector<std::string> leaps = LeapEvents();
+    ASSERT_EQ(leaps.size(), 1u);
+    EXPECT_GE(LeapSeconds(leaps[0]), SceneNpcFollowState::kFairWarningSeconds);
+    EXPECT_LE(LeapSeconds(leaps[0]), 0.6f);
+}
+
+TEST_F(SceneNpcTest, ALeapIsCalledOffWhenItsFollowerWasNotSeenLongEnough) {
+    SetConfig("Npc.SwoopDealy", "1");
+    SceneNpcComp& npc = PlaceNpc(1, {0, 0, 1});
+    // A short burst: only a hold keeps it going for the whole second.
+    Exclamation(npc).SetLifetime(0.1f);
+    Hit(npc);
+    RunSeconds(2.05f, kStep);
+    ASSERT_EQ(npc.CurrentStateKey(), SceneNpcFState::Follow);
+    ASSERT_TRUE(Exclamation(npc).IsPlaying());
+    // Out of sight for half a second of the pending leap, back 0.2 s before it.
+    RunSeconds(0.3f, kStep);
+    LookAway(true);
+    RunSeconds(0.5f, kStep);
+    EXPECT_TRUE(Exclamation(npc).IsPlaying());
+    LookAway(false);
+    RunSeconds(0.3f, kStep);
+    EXPECT_EQ(npc.CurrentStateKey(), SceneNpcFState::Follow);
+    EXPECT_FALSE(Exclamation(npc).Loop());
+    EXPECT_EQ(RunStats::Get().Current().leaps, 0);
+    EXPECT_TRUE(npc.IsCanHit);
+
+    // Still following and now seen for long: the next announcement leaps.
+    RunSeconds(1.8f, kStep);
+    ASSERT_EQ(npc.CurrentStateKey(), SceneNpcFState::Swoop);
+    const std::vector<std::string> leaps = LeapEvents();
+    ASSERT_EQ(leaps.size(), 1u);
+    EXPECT_GE(LeapSeconds(leaps[0]), 1.f);
 }
 
 TEST_F(SceneNpcTest, ALeapIsGivenUpWhenTheBonusIsFiveOrMore) {

@@ -1,6 +1,8 @@
 #include "support/TestWorld.h"
 
+#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/UIScreen.h"
 #include "zidi/npc/AIUtility.h"
 #include "zidi/npc/MathUtil.h"
 
@@ -94,6 +96,37 @@ TEST_F(AIUtilityTest, DistanceAndDepthRanking) {
     world().Destroy(b.GetGameObject());
     RunFrames(1);
     EXPECT_EQ(AIUtility::GetMaxZAnt(), nullptr) << "destroyed transforms drop out of the ranking";
+}
+
+TEST_F(AIUtilityTest, InViewMeansInFrontOfTheCameraAndInsideItsViewport) {
+    Engine::UIScreen::SetSize({1080, 1920});
+    // Looking along +z from 10 units back, 60 degrees high, portrait: at 10
+    // units ahead the view reaches about 5.77 up and 3.25 sideways.
+    auto& object = Engine::GameObject::Create("Main Camera");
+    object.GetTransform().SetPosition({0, 0, -10});
+    auto& camera = object.AddComponent<Engine::Camera>();
+    struct Case {
+        const char* what;
+        Vec3 point;
+        bool inView;
+    };
+    const Case cases[] = {
+        {"straight ahead", {0, 0, 0}, true},
+        {"near a corner", {3.f, 5.5f, 0}, true},
+        {"behind the camera, though it projects on screen", {0, 0, -20}, false},
+        {"nearer than the near plane", {0, 0, -9.9f}, false},
+        {"off the side", {3.5f, 0, 0}, false},
+        {"below the bottom edge", {0, -6.f, 0}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AIUtility::IsInCameraView(camera, c.point), c.inView) << c.what;
+
+    // A viewport half the screen wide sees half as far to the side.
+    EXPECT_TRUE(AIUtility::IsInCameraView(camera, {2.f, 0, 0}));
+    camera.SetViewport({0, 0, 0.5f, 1});
+    EXPECT_FALSE(AIUtility::IsInCameraView(camera, {2.f, 0, 0}));
+    EXPECT_TRUE(AIUtility::IsInCameraView(camera, {1.f, 0, 0}));
+    Engine::UIScreen::ResetSize();
 }
 
 TEST(MathUtilTest, ConvertToKMG) {
