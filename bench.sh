@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 jobs=${JOBS:-$(nproc)}
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZIDI_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZIDI_BUILD_TESTS=OFF -DZIDI_DEVELOPMENT=OFF >/dev/null
 cmake --build build -j "$jobs" --target zidi_bench zidi-runner
 
 out=build/bench-results

@@ -19,6 +19,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/UIRenderer.h"
 #include "framework/FrameworkRegistration.h"
+#include "framework/debugger/DebuggerComponent.h"
 #include "framework/debugger/DebuggerOverlay.h"
 #include "framework/sound/SoundComponent.h"
 #include "zidi/GameRegistration.h"
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
     Framework::RegisterFrameworkComponents();
     ZIDI::RegisterGameComponents();
     ZIDI::RegisterDebuggerWindows();
+    // A build for players has no debugger: nothing opens it, nothing draws it.
+    Framework::DebuggerComponent::SetAvailable(ZIDI_DEVELOPMENT != 0);
 
     Engine::ApplicationOptions appOptions;
     appOptions.headless = options.headless;
@@ -134,17 +137,22 @@ int main(int argc, char** argv) {
     if (!application.Open())
         return 1;
     Engine::InstallUI(application);
-    // The debugger UI; none headless. Declared after the application so that it
-    // goes while the GL context still exists.
-    const std::unique_ptr<Engine::ImGuiLayer> debuggerUI = Engine::ImGuiLayer::Create(application);
+    // The debugger UI; none headless or in a build for players. Declared after
+    // the application so that it goes while the GL context still exists.
+    const std::unique_ptr<Engine::ImGuiLayer> debuggerUI =
+        Framework::DebuggerComponent::Available() ? Engine::ImGuiLayer::Create(application)
+                                                  : nullptr;
     if (debuggerUI) {
         application.GetRenderSystem()->SetOverlayDrawHook([&](Engine::Renderer&) {
             debuggerUI->Frame([] { Framework::DrawDebuggerOverlay(); });
         });
     }
     application.SetPlatformEventListener([&](const void* sdlEvent) {
+        // Whatever the debugger's windows take (a press on them with its
+        // motion and release, keys while one of its fields has the keyboard)
+        // never reaches the game.
         if (debuggerUI && debuggerUI->ProcessEvent(sdlEvent))
-            return;  // a click or a key meant for the debugger
+            return;
         if (Engine::World::Instance())
             Engine::InputSystem::Get().HandlePlatformEvent(sdlEvent);
     });

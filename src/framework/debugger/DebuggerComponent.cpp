@@ -29,6 +29,11 @@ std::vector<StartupWindow>& StartupWindows() {
     return windows;
 }
 
+bool& DebuggersAvailable() {
+    static bool available = true;
+    return available;
+}
+
 }  // namespace
 
 void DebuggerComponent::AddStartupWindow(std::string path, WindowFactory factory) {
@@ -39,6 +44,14 @@ void DebuggerComponent::AddStartupWindow(std::string path, WindowFactory factory
 
 void DebuggerComponent::RemoveStartupWindow(std::string_view path) {
     std::erase_if(StartupWindows(), [&](const StartupWindow& w) { return w.path == path; });
+}
+
+void DebuggerComponent::SetAvailable(bool available) {
+    DebuggersAvailable() = available;
+}
+
+bool DebuggerComponent::Available() {
+    return DebuggersAvailable();
 }
 
 DebuggerComponent::DebuggerComponent() = default;
@@ -87,7 +100,7 @@ bool ThreeFingerTouchLanded() {
 }  // namespace
 
 void DebuggerComponent::OnFrameUpdate() {
-    if (active_ && (Engine::Input::GetKeyDown(Engine::Key::F1) || ThreeFingerTouchLanded()))
+    if (IsActive() && (Engine::Input::GetKeyDown(Engine::Key::F1) || ThreeFingerTouchLanded()))
         activeWindow_ = !activeWindow_;
     if (!Showing())
         return;

@@ -46,6 +46,11 @@ public:
     // `factory` at `path`; a second call with the same path replaces the first.
     static void AddStartupWindow(std::string path, WindowFactory factory);
     static void RemoveStartupWindow(std::string_view path);
+    // Whether debuggers may run in this process at all (yes unless told).
+    // A build for players keeps the component, whose flags the launch still
+    // sets, but no key or touch opens it and nothing is drawn.
+    static void SetAvailable(bool available);
+    static bool Available();
 
     DebuggerComponent();
     ~DebuggerComponent() override;
@@ -56,8 +61,8 @@ public:
     void OnFrameUpdate() override;
     void OnDestroy() override;
 
-    // Whether the debugger runs at all.
-    bool IsActive() const { return active_; }
+    // Whether the debugger runs at all: never where debuggers are unavailable.
+    bool IsActive() const { return active_ && Available(); }
     void SetActive(bool active) { active_ = active; }
     // Whether the debugger's window is shown (the small button otherwise).
     bool ActiveWindow() const { return activeWindow_; }
@@ -83,7 +88,7 @@ private:
         std::string path;
         std::unique_ptr<DebuggerWindow> window;
     };
-    bool Showing() const { return active_ && activeWindow_; }
+    bool Showing() const { return IsActive() && activeWindow_; }
     void RegisterStartupWindows();
     Entry* Find(std::string_view path);
     const Entry* Find(std::string_view path) const;

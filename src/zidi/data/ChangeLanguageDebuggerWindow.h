@@ -10,14 +10,11 @@
 
 #include <string_view>
 
-// Development builds carry the game's debugger pages: debug builds, and any
-// build that defines ZIDI_DEVELOPMENT to 1.
+// Development builds carry the in-game debugger and the game's pages in it.
+// The build's ZIDI_DEVELOPMENT option defines this to 0 or 1 for every file;
+// code compiled without it is taken to be for players.
 #ifndef ZIDI_DEVELOPMENT
-#ifdef NDEBUG
 #define ZIDI_DEVELOPMENT 0
-#else
-#define ZIDI_DEVELOPMENT 1
-#endif
 #endif
 
 namespace ZIDI {

@@ -14,6 +14,7 @@
 #include "framework/debugger/DebuggerOverlay.h"
 #include "framework/debugger/ScriptedDebuggerGui.h"
 
+#include <SDL2/SDL_events.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -119,6 +120,41 @@ TEST_F(DebuggerOverlayTest, TheShownDebuggerIsDrawnOverTheFrame) {
         RunFrames(1);
         RenderFrame();
     }
+    app->GetRenderSystem()->SetOverlayDrawHook({});
+}
+
+TEST_F(DebuggerOverlayTest, APressOnTheJustOpenedWindowNeverReachesTheGame) {
+    if (!OpenWindow())
+        GTEST_SKIP() << "no OpenGL window on this machine";
+    auto& debugger =
+        Engine::GameObject::Create("Debugger").AddComponent<Framework::DebuggerComponent>();
+    RunFrames(1);
+    app->GetRenderSystem()->SetOverlayDrawHook([&](Engine::Renderer&) {
+        layer->Frame([&] { Framework::DrawDebuggerOverlay(debugger); });
+    });
+    const auto press = [&](int x, int y) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
+        const bool taken = layer->ProcessEvent(&event);
+        event.type = SDL_MOUSEBUTTONUP;
+        EXPECT_EQ(layer->ProcessEvent(&event), taken) << "the release follows the press";
+        return taken;
+    };
+
+    RenderFrame();
+    EXPECT_FALSE(press(160, 100)) << "no debugger window is shown yet";
+    debugger.SetActiveWindow(true);
+    // The first frame that shows the window; ImGui has not yet seen the
+    // pointer over it, the press is judged where it lands.
+    RenderFrame();
+    EXPECT_TRUE(press(160, 100)) << "on the window, which covers the top half";
+    EXPECT_FALSE(press(160, 400)) << "below it, where ImGui's unused default window would be";
+    debugger.SetActiveWindow(false);
+    RenderFrame();
+    EXPECT_FALSE(press(160, 100)) << "the window is closed";
     app->GetRenderSystem()->SetOverlayDrawHook({});
 }
 

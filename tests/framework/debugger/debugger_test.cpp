@@ -100,6 +100,36 @@ TEST_F(DebuggerTest, F1FromTheInputLayerShowsAndHidesTheWindow) {
     EXPECT_FALSE(debugger->ActiveWindow()) << "an inactive debugger ignores the key";
 }
 
+TEST_F(DebuggerTest, WhereDebuggersAreUnavailableNothingOpensOrDrawsOne) {
+    struct Restore {
+        ~Restore() { Framework::DebuggerComponent::SetAvailable(true); }
+    } restore;
+    auto language = std::make_unique<Window>("Language", journal);
+    Window* const languageWindow = language.get();
+    ASSERT_TRUE(debugger->RegisterDebuggerWindow("Other/Change Language", std::move(language)));
+    auto input = std::make_shared<Engine::ScriptedInputSource>();
+    Engine::InputSystem::Get().AddSource(input);
+
+    Framework::DebuggerComponent::SetAvailable(false);
+    input->Push(Engine::InputEvent::KeyPress(Engine::Key::F1));
+    RunFrames(1);
+    input->Push(Engine::InputEvent::KeyRelease(Engine::Key::F1));
+    for (const int finger : {0, 1, 2})
+        input->Push(Engine::InputEvent::FingerDown(finger, {100.f + 50.f * finger, 400.f}));
+    RunFrames(1);
+    EXPECT_FALSE(debugger->ActiveWindow()) << "neither F1 nor three fingers open it";
+    EXPECT_FALSE(debugger->IsActive());
+    debugger->SetActiveWindow(true);  // as the launch may, from the game settings
+    RunFrames(1);
+    debugger->DrawSelectedWindow(gui);
+    EXPECT_EQ(languageWindow->updates, 0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"init Language", "enter Language"}));
+
+    Framework::DebuggerComponent::SetAvailable(true);
+    RunFrames(1);
+    EXPECT_EQ(languageWindow->updates, 1) << "the same component runs where it may";
+}
+
 TEST_F(DebuggerTest, ThreeFingersLandingShowAndHideTheWindowOnATouchScreen) {
     auto touch = std::make_shared<Engine::ScriptedInputSource>();
     Engine::InputSystem::Get().AddSource(touch);
