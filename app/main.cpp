@@ -29,6 +29,7 @@
 #include "zidi/game/Game.h"
 #include "zidi/game/RunStats.h"
 #include "zidi/game/TraceWriter.h"
+#include "zidi/ui/PauseForm.h"
 
 #include <SDL.h>
 
@@ -161,10 +162,13 @@ int main(int argc, char** argv) {
     application.SetOnPause([] {
         if (auto* sound = Framework::ComponentRegistry::Get<Framework::SoundComponent>())
             sound->PauseAllSounds();
+        ZIDI::PauseForm::OnApplicationPause();
     });
     application.SetOnResume([] {
         if (auto* sound = Framework::ComponentRegistry::Get<Framework::SoundComponent>())
             sound->ResumeAllSounds();
+        // The level waits on the pause overlay for the player's Resume.
+        ZIDI::PauseForm::OnApplicationResume();
     });
 
     std::shared_ptr<Engine::ScriptedInputSource> inputScript;

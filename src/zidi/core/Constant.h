@@ -50,6 +50,9 @@ inline constexpr std::string_view SoundVolume = "Setting.SoundVolume";
 inline constexpr std::string_view UISoundMuted = "Setting.UISoundMuted";
 inline constexpr std::string_view UISoundVolume = "Setting.UISoundVolume";
 inline constexpr std::string_view UserData = "Setting.UserData";
+// Whether the game may vibrate the device (true unless the player turned it off).
+inline constexpr std::string_view Vibration = "Setting.Vibration";
+inline constexpr bool VibrationDefault = true;
 }  // namespace Setting
 
 }  // namespace ZIDI::Constant

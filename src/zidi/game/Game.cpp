@@ -73,6 +73,7 @@ void Game::FinishGame(GameFinish finish, std::string_view cause) {
     // The level's number is taken before anything can advance the record: a
     // success form from the pool opens, and saves, inside OnFinish.
     m_FinishedUILevelId = CurrentUILevelId();
+    m_FinishCause = cause;
     m_WinSaved = false;
     m_WinReported = finish != GameFinish::Success;
     State = GameState::Finish;

@@ -60,6 +60,8 @@ public:
     // The shown level number of the level that finished last, read before
     // anything advanced it.
     int FinishedUILevelId() const { return m_FinishedUILevelId; }
+    // What ended the level that finished last, as FinishGame was told it.
+    const std::string& FinishCause() const { return m_FinishCause; }
 
     void QuilloOnGameStarted(const std::string& levelNumber);
     void QuilloOnFinishGame(bool isSuccess, const std::string& levelNumber, float userScore);
@@ -68,6 +70,7 @@ private:
     static int CurrentUILevelId();
 
     int m_FinishedUILevelId = 1;
+    std::string m_FinishCause;
     bool m_WinSaved = false;
     bool m_WinReported = true;
 

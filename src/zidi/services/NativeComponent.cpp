@@ -1,6 +1,9 @@
 #include "zidi/services/NativeComponent.h"
 
 #include "framework/core/Log.h"
+#include "framework/setting/SettingComponent.h"
+#include "zidi/core/Constant.h"
+#include "zidi/core/GameEntry.h"
 
 #include <utility>
 
@@ -14,7 +17,17 @@ void NativeComponent::OnStart() {
 }
 
 void NativeComponent::Vibrate(const std::vector<std::int64_t>& patter, int repeat) {
+    // Read at every call: the settings panel may change it mid-level.
+    if (!VibrationEnabled())
+        return;
     CallPlugin("Vibrator", {patter, repeat});
+}
+
+bool NativeComponent::VibrationEnabled() {
+    const Framework::SettingComponent* settings = GameEntry::Setting();
+    return settings ? settings->GetBool(Constant::Setting::Vibration,
+                                        Constant::Setting::VibrationDefault)
+                    : Constant::Setting::VibrationDefault;
 }
 
 void NativeComponent::ShowToast(const std::string& msg, int length) {

@@ -32,6 +32,8 @@ public:
     const std::vector<std::int64_t> ObstacleVibratePat{30, 1};
     const std::vector<std::int64_t> PhotoVibratePat{5, 1, 5, 1};
 
+    // Nothing reaches the plugin while the player has turned vibration off
+    // ("Setting.Vibration" false in the settings store).
     void Vibrate(const std::vector<std::int64_t>& patter, int repeat = -1);
     void VibrateNormal() { Vibrate(NormalVibratePat); }
     void VibrateForBag() { Vibrate(ClothVibratePat); }
@@ -43,6 +45,10 @@ public:
     // A bridge installed after the first frame gets the class handle at once.
     void SetJavaBridge(std::unique_ptr<IJavaBridge> bridge);
     IJavaBridge& JavaBridge() const { return *bridge_; }
+
+    // The player's vibration choice as the settings store holds it; on when
+    // there is no store or no stored choice.
+    static bool VibrationEnabled();
 
 private:
     void CallPlugin(std::string_view method, std::vector<JavaArgument> arguments);

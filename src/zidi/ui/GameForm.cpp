@@ -1,5 +1,7 @@
 #include "zidi/ui/GameForm.h"
 
+#include "engine/input/Finger.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -8,6 +10,7 @@
 #include "engine/ui/TextLabel.h"
 #include "framework/core/Log.h"
 #include "zidi/core/GameEntry.h"
+#include "zidi/core/GameSetting.h"
 #include "zidi/core/IEnumeratorHelper.h"
 #include "zidi/entities/PlayerEvents.h"
 #include "zidi/entities/PlayerRootEntity.h"
@@ -44,6 +47,13 @@ int UILevelId() {
 void SetActive(Engine::GameObject* object, bool active) {
     if (object)
         object->SetActive(active);
+}
+
+// The first level opens at the bank and starts its run by itself: its player
+// has had no reason to touch the screen yet.
+bool RunStartsByItself() {
+    const GameSetting* setting = GameSetting::Instance();
+    return setting && setting->Setting() && setting->Setting()->OpenBankView;
 }
 
 PlayerRootEntity* CurrentPlayer() {
@@ -88,6 +98,11 @@ void GameForm::OnOpen(const Framework::UserData& userData) {
     if (Engine::TextLabel* level = m_LevelText.Get())
         UIExtension::SetLocalText(*level, "home_level", UILevelId());
     ShowGuide(true);
+    m_RunSeconds = 0;
+    m_TeachesSteering = RunStartsByItself();
+    m_PlayerHasDragged = false;
+    if (m_TeachesSteering)
+        ListenForFirstDrag();
     if (Engine::TextLabel* money = m_MoneyNum.Get())
         money->SetText("0");
     if (Engine::RectTransform* tips = m_MoneyTips.Get())
@@ -110,6 +125,7 @@ void GameForm::OnClose(bool isShutdown, const Framework::UserData& userData) {
     if (Framework::EventComponent* events = GameEntry::Event())
         events->Unsubscribe(addMoneySubscription_);
     addMoneySubscription_ = {};
+    StopListeningForDrag();
 }
 
 void GameForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
@@ -119,8 +135,36 @@ void GameForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     const Game* game = Game::TryGetInstance();
     if (game == nullptr || game->State != GameState::Started)
         return;
-    ShowGuide(false);
+    m_RunSeconds += elapseSeconds;
+    ShowGuide(GuideStaysIntoRun());
     FollowPlayer();
+}
+
+bool GameForm::GuideStaysIntoRun() const {
+    return m_TeachesSteering && !m_PlayerHasDragged && m_RunSeconds < kTeachSeconds;
+}
+
+void GameForm::ListenForFirstDrag() {
+    StopListeningForDrag();
+    // Only a drag of the run counts, and only one the player would steer by:
+    // a finger that went down on a button is no steering.
+    const Engine::Ref<GameForm> self(this);
+    m_DragToken = Engine::Input::OnFingerUpdate().Add([self](const Engine::Finger& finger) {
+        GameForm* form = self.Get();
+        const Game* game = Game::TryGetInstance();
+        if (form == nullptr || game == nullptr || game->State != GameState::Started ||
+            finger.StartedOverGui() || finger.ScreenDelta().x == 0)
+            return;
+        form->m_PlayerHasDragged = true;
+        form->StopListeningForDrag();
+    });
+}
+
+void GameForm::StopListeningForDrag() {
+    if (m_DragToken == 0)
+        return;
+    Engine::Input::OnFingerUpdate().Remove(m_DragToken);
+    m_DragToken = 0;
 }
 
 void GameForm::ShowGuide(bool show) {

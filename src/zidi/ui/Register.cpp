@@ -4,6 +4,8 @@
 #include "zidi/ui/GameForm.h"
 #include "zidi/ui/HUDComponent.h"
 #include "zidi/ui/LoadErrorView.h"
+#include "zidi/ui/PauseForm.h"
+#include "zidi/ui/SettingsForm.h"
 
 namespace ZIDI {
 
@@ -14,6 +16,10 @@ void RegisterFormComponents() {
     Register<DimondHUDComponent>("DimondHUDComponent");
     Register<DiamondHudItem>("DiamondHudItem");
     Register<LoadErrorView>("LoadErrorView");
+    Register<PauseForm>("PauseForm");
+    Register<PauseButton>("PauseButton");
+    Register<SettingsForm>("SettingsForm");
+    Register<SettingsButton>("SettingsButton");
 }
 
 }  // namespace ZIDI

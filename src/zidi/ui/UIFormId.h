@@ -12,6 +12,8 @@ enum class UIFormId : std::uint8_t {
     GameForm = 101,
     SuccessForm = 102,
     FailForm = 103,
+    PauseForm = 104,
+    SettingsForm = 105,
 };
 
 }  // namespace ZIDI

@@ -120,9 +120,10 @@ TEST_F(ShippedContentTest, EveryTableLoadsWithTheRowsTheGameReliesOn) {
         EXPECT_TRUE(entities.contains(shown)) << shown;
     }
     EXPECT_NE(ZIDI::DataTableExtension::GetNpcDataByType(*tables, 1), nullptr);
-    EXPECT_EQ(Ids<ZIDI::DRUIForm>(), (std::set<int>{100, 101, 102, 103}));
-    const std::vector<std::string> formNames = {"HomeForm", "GameForm", "SuccessForm", "FailForm"};
-    for (int id = 100; id <= 103; ++id) {
+    EXPECT_EQ(Ids<ZIDI::DRUIForm>(), (std::set<int>{100, 101, 102, 103, 104, 105}));
+    const std::vector<std::string> formNames = {"HomeForm", "GameForm",  "SuccessForm",
+                                                "FailForm", "PauseForm", "SettingsForm"};
+    for (int id = 100; id <= 105; ++id) {
         EXPECT_EQ(tables->GetDataTable<ZIDI::DRUIForm>()->GetDataRow(id)->AssetName(),
                   formNames[id - 100]);
     }

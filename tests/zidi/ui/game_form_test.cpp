@@ -1,5 +1,8 @@
 #include "support/TestWorld.h"
 
+#include "engine/input/InputEvent.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInputSource.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Image.h"
@@ -13,6 +16,7 @@
 #include "framework/ui/UIComponent.h"
 #include "zidi/GameRegistration.h"
 #include "zidi/core/GameEntry.h"
+#include "zidi/core/GameSetting.h"
 #include "zidi/data/DRUIForm.h"
 #include "zidi/entities/PlayerEvents.h"
 #include "zidi/game/Game.h"
@@ -68,6 +72,27 @@ protected:
     std::string Money() const {
         return Widget("moneyText").GetComponent<Engine::TextLabel>()->Text();
     }
+    Engine::GameObject& Guide() const {
+        return Widget("finger").GetTransform().Parent()->GetGameObject();
+    }
+    // The form as it opens on the first level, whose run the bank opening
+    // starts by itself.
+    void ReopenOnTheBankLevel() {
+        auto& setting = Engine::GameObject::Create("Settings").AddComponent<GameSetting>();
+        setting.Setting()->OpenBankView = true;
+        form->Close(true);
+        RunFrames(1);
+        EXPECT_TRUE(UIExtension::OpenUIForm(*ui, UIFormId::GameForm).has_value());
+        RunFrames(2);
+        form = dynamic_cast<GameForm*>(UIExtension::GetUIForm(*ui, UIFormId::GameForm));
+    }
+    Engine::ScriptedInputSource& Script() {
+        if (!script) {
+            script = std::make_shared<Engine::ScriptedInputSource>();
+            Engine::InputSystem::Get().AddSource(script);
+        }
+        return *script;
+    }
     float FingerX() const {
         return Widget("finger").GetComponent<Engine::RectTransform>()->LocalPositionInParent().x;
     }
@@ -94,6 +119,7 @@ protected:
     ::Test::TempDir dir;
     Framework::UIComponent* ui = nullptr;
     GameForm* form = nullptr;
+    std::shared_ptr<Engine::ScriptedInputSource> script;
 };
 
 TEST_F(GameFormTest, OpensOnTheLevelAndTheHintAndHidesThemOnceTheRunStarts) {
@@ -159,6 +185,45 @@ TEST_F(GameFormTest, ClosingStopsCountingNewMoney) {
     GameEntry::Event()->Fire<PlayerAddMoneyEvent>(nullptr, 7);
     RunSeconds(0.5f);
     EXPECT_EQ(Money(), "0");
+}
+
+TEST_F(GameFormTest, OnTheBankLevelTheHintStaysForTheFirstThreeSecondsOfTheRun) {
+    ReopenOnTheBankLevel();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->TeachesSteering());
+    Game::Instance().State = GameState::Started;
+    RunSeconds(GameForm::kTeachSeconds - 0.1f, kFrame);
+    EXPECT_TRUE(Guide().ActiveSelf());
+    EXPECT_TRUE(Widget("levelText").ActiveSelf());
+    EXPECT_EQ(Game::Instance().State, GameState::Started) << "the hint does not hold the run";
+    RunSeconds(0.2f, kFrame);
+    EXPECT_FALSE(Guide().ActiveSelf());
+    EXPECT_FALSE(Widget("levelText").ActiveSelf());
+}
+
+TEST_F(GameFormTest, OnTheBankLevelTheFirstDragOfTheRunEndsTheHintAtOnce) {
+    ReopenOnTheBankLevel();
+    ASSERT_NE(form, nullptr);
+    // A drag during the opening teaches nothing: the run has not started.
+    Game::Instance().State = GameState::Loaded;
+    Script().Push(Engine::InputEvent::FingerDown(-1, {500, 500}));
+    RunFrames(1, kFrame);
+    Script().Push(Engine::InputEvent::FingerMove(-1, {560, 500}));
+    RunFrames(1, kFrame);
+    Script().Push(Engine::InputEvent::FingerUp(-1, {560, 500}));
+    Game::Instance().State = GameState::Started;
+    RunFrames(3, kFrame);
+    EXPECT_TRUE(Guide().ActiveSelf());
+    // A finger that rests is no drag yet.
+    Script().Push(Engine::InputEvent::FingerDown(-1, {500, 500}));
+    RunFrames(5, kFrame);
+    EXPECT_TRUE(Guide().ActiveSelf());
+    Script().Push(Engine::InputEvent::FingerMove(-1, {530, 500}));
+    RunFrames(2, kFrame);
+    EXPECT_FALSE(Guide().ActiveSelf());
+    Script().Push(Engine::InputEvent::FingerUp(-1, {530, 500}));
+    RunSeconds(1.f, kFrame);
+    EXPECT_FALSE(Guide().ActiveSelf()) << "once dismissed it stays hidden";
 }
 
 }  // namespace
