@@ -6,6 +6,13 @@
 // second count completed round trips.
 //
 //   zidi_bench --benchmark_filter=NetworkHeartBeat
+//
+// A flood: a server sends 8 MiB of heartbeats at once and the channel is
+// updated until it has handed every one to the game's handler, which logs
+// each at info level to a log file. "longest_update_ms" is the longest single
+// Update, the freeze a player would see; "updates" how many it took.
+//
+//   zidi_bench --benchmark_filter=NetworkHeartBeatFlood
 
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
@@ -16,8 +23,13 @@
 
 #include <asio.hpp>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -122,5 +134,87 @@ void BM_NetworkHeartBeatRoundTrip(benchmark::State& state) {
     network.DestroyNetworkChannel("Bench");
 }
 BENCHMARK(BM_NetworkHeartBeatRoundTrip)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// Sends its bytes once a client connects, then waits for the client to go.
+class FloodServer {
+public:
+    explicit FloodServer(std::vector<std::uint8_t> flood) : flood_(std::move(flood)) {
+        acceptor_.open(asio::ip::tcp::v4());
+        acceptor_.bind({asio::ip::make_address("127.0.0.1"), 0});
+        acceptor_.listen();
+        port_ = acceptor_.local_endpoint().port();
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~FloodServer() { thread_.join(); }
+    int Port() const { return port_; }
+
+private:
+    void Serve() {
+        asio::ip::tcp::socket client(io_);
+        acceptor_.accept(client);
+        asio::error_code ec;
+        asio::write(client, asio::buffer(flood_), ec);
+        std::array<std::uint8_t, 256> chunk{};
+        while (!ec)
+            client.read_some(asio::buffer(chunk), ec);
+    }
+
+    const std::vector<std::uint8_t> flood_;
+    asio::io_context io_;
+    asio::ip::tcp::acceptor acceptor_{io_};
+    int port_ = 0;
+    std::thread thread_;
+};
+
+void BM_NetworkHeartBeatFlood(benchmark::State& state) {
+    constexpr std::size_t kFloodBytes = 8u << 20;
+    constexpr std::size_t kHeartBeats = kFloodBytes / kHeartBeatSize;
+    std::vector<std::uint8_t> flood;
+    flood.reserve(kFloodBytes);
+    for (std::size_t i = 0; i < kHeartBeats; ++i)
+        flood.insert(flood.end(), kServerHeartBeat.begin(), kServerHeartBeat.end());
+
+    const std::filesystem::path logFolder = std::filesystem::temp_directory_path() /
+                                            ("zidi-network-bench-" + std::to_string(::getpid()));
+    Engine::Log::SetConsoleEnabled(false);
+    Engine::Log::SetLevel(Engine::LogLevel::Info);
+    Engine::Log::OpenFile(logFolder.string());
+    Engine::World world;
+    Engine::GameObject& host = Engine::GameObject::Create("Framework");
+    host.AddComponent<Framework::EventComponent>();
+    auto& network = host.AddComponent<Framework::NetworkComponent>();
+
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longest{};
+    std::size_t updates = 0;
+    for (auto _ : state) {
+        FloodServer server(flood);
+        Framework::NetworkChannel* channel = network.CreateNetworkChannel(
+            "Flood", Framework::ServiceType::Tcp, std::make_shared<ZIDI::NetworkChannelHelper>());
+        channel->SetHeartBeatInterval(0);
+        channel->Connect("127.0.0.1", server.Port());
+        while (!channel->Connected())
+            network.Update(0, 0);
+        updates = 0;
+        while (channel->ReceivedPacketCount() < kHeartBeats && channel->Connected()) {
+            const Clock::time_point start = Clock::now();
+            network.Update(1.f / 60.f, 1.f / 60.f);
+            longest = std::max(longest, Clock::now() - start);
+            ++updates;
+        }
+        if (channel->ReceivedPacketCount() < kHeartBeats)
+            state.SkipWithError("the channel closed before every heartbeat was handled");
+        network.DestroyNetworkChannel("Flood");
+    }
+    Engine::Log::CloseFile();
+    std::error_code ec;
+    std::filesystem::remove_all(logFolder, ec);
+    Engine::Log::SetLevel(Engine::LogLevel::Warning);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kHeartBeats));
+    state.counters["longest_update_ms"] =
+        std::chrono::duration<double, std::milli>(longest).count();
+    state.counters["updates"] = static_cast<double>(updates);
+}
+BENCHMARK(BM_NetworkHeartBeatFlood)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

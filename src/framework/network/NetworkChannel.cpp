@@ -36,7 +36,6 @@ std::string_view NetworkErrorCodeName(NetworkErrorCode code) {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;
 // A server that never pauses must not keep one update reading forever.
 constexpr int kMaxSyncReadsPerUpdate = 64;
 
@@ -51,6 +50,14 @@ void ReleasePacket(std::unique_ptr<Packet> packet) {
     ReferencePool::Release(std::move(packet));
 }
 
+// Headers that the helper took from the pool go back to it.
+void ReleaseHeader(std::unique_ptr<IPacketHeader> header) {
+    if (auto* pooled = dynamic_cast<IReference*>(header.get())) {
+        (void)header.release();
+        ReferencePool::Release(std::unique_ptr<IReference>(pooled));
+    }
+}
+
 }  // namespace
 
 // Everything that touches Asio. The io_context is declared before the socket
@@ -60,7 +67,7 @@ class NetworkChannel::Impl final : public NetworkSocket {
 public:
     explicit Impl(NetworkChannel& owner) : owner_(owner) {}
 
-    ~Impl() override { ReleaseQueues(); }
+    ~Impl() override { ReleaseSendQueue(); }
 
     // NetworkSocket
     std::string LocalEndPoint() const override {
@@ -107,6 +114,13 @@ public:
     std::size_t SentCount() const { return sentCount_; }
     std::size_t ReceivedCount() const { return receivedCount_; }
     float HeartBeatElapse() const { return heartBeatElapse_; }
+    std::size_t BacklogBytes() const { return inbox_.size() - inboxStart_; }
+    std::size_t BacklogLimit() const {
+        const auto longest =
+            static_cast<std::size_t>(std::max(owner_.maxPacketLength_, 0)) +
+            static_cast<std::size_t>(std::max(owner_.helper_->PacketHeaderLength(), 0));
+        return std::max(static_cast<std::size_t>(owner_.receiveByteBudget_), longest);
+    }
     int MissHeartBeats() const { return missHeartBeats_; }
 
     void AddHandler(std::unique_ptr<IPacketHandler> handler) {
@@ -131,16 +145,20 @@ private:
     void SerializeQueued();
     void StartWrite();
     void StartReceive();
+    void ResumeReceive();
     void ReceiveAvailable();
     void OnReceiveResult(std::uint64_t serial, const asio::error_code& ec, std::size_t count);
-    // Frames the bytes received so far; false when reading must stop.
-    bool ConsumeReceived();
-    bool TakeHeader(std::size_t& offset);
-    void TakePacket(std::size_t& offset);
-    void DispatchReceived();
+    bool BacklogFull() const { return BacklogBytes() >= BacklogLimit(); }
+    bool MayRead() const { return receiving_ && !peerClosed_ && !BacklogFull(); }
+    // Frames the backlog and hands its packets on, within the budget; true when
+    // the budget ran out before the backlog did.
+    bool HandOnReceived();
+    bool TakeHeader();
+    std::unique_ptr<Packet> TakePacket();
+    void CompactBacklog();
     void HandlePacket(const Packet& packet);
     void BeatHeart(float realElapseSeconds);
-    void ReleaseQueues();
+    void ReleaseSendQueue();
     bool Current(std::uint64_t serial) const { return serial == connection_ && socket_.is_open(); }
 
     NetworkChannel& owner_;
@@ -148,7 +166,13 @@ private:
     asio::ip::tcp::socket socket_{io_};
     AddressFamily family_ = AddressFamily::Unknown;
     bool connected_ = false;
+    // False once the stream cannot be read any more (its framing is lost, or
+    // the socket failed).
     bool receiving_ = false;
+    // The server has ended its stream; what it sent is still handed on.
+    bool peerClosed_ = false;
+    // No read is pending (Tcp) because the backlog is full.
+    bool readPaused_ = false;
     // Bumped by every connect and close: completions of an older connection
     // are recognised and ignored.
     std::uint64_t connection_ = 0;
@@ -159,13 +183,14 @@ private:
     bool writeInFlight_ = false;
     std::size_t sentCount_ = 0;
 
-    std::vector<std::uint8_t> readChunk_ = std::vector<std::uint8_t>(kReadChunk);
+    std::vector<std::uint8_t> readChunk_ = std::vector<std::uint8_t>(kReceiveChunk);
+    // The backlog: the bytes of inbox_ from inboxStart_ on.
     std::vector<std::uint8_t> inbox_;
+    std::size_t inboxStart_ = 0;
     std::unique_ptr<IPacketHeader> header_;
     int headerPacketLength_ = 0;
     MemoryStream headerStream_;
     MemoryStream packetStream_;
-    std::vector<std::unique_ptr<Packet>> received_;
     std::size_t receivedCount_ = 0;
 
     std::multimap<int, std::unique_ptr<IPacketHandler>> handlers_;
@@ -235,6 +260,8 @@ void NetworkChannel::Impl::OnConnected(std::uint64_t serial, const UserData& use
         socket_.non_blocking(true, ec);
     connected_ = true;
     receiving_ = true;
+    peerClosed_ = false;
+    readPaused_ = false;
     heartBeatElapse_ = 0;
     missHeartBeats_ = 0;
     if (owner_.listener_.connected)
@@ -249,27 +276,27 @@ void NetworkChannel::Impl::Close() {
     ++connection_;
     connected_ = false;
     receiving_ = false;
+    peerClosed_ = false;
+    readPaused_ = false;
     asio::error_code ec;
     socket_.shutdown(asio::socket_base::shutdown_both, ec);
     socket_.close(ec);
-    ReleaseQueues();
+    ReleaseSendQueue();
     pendingSend_.Clear();
     writeInFlight_ = false;
     inbox_.clear();
-    header_.reset();
+    inboxStart_ = 0;
+    ReleaseHeader(std::move(header_));
     heartBeatElapse_ = 0;
     missHeartBeats_ = 0;
     if (owner_.listener_.closed)
         owner_.listener_.closed(owner_);
 }
 
-void NetworkChannel::Impl::ReleaseQueues() {
+void NetworkChannel::Impl::ReleaseSendQueue() {
     for (auto& packet : sendQueue_)
         ReleasePacket(std::move(packet));
     sendQueue_.clear();
-    for (auto& packet : received_)
-        ReleasePacket(std::move(packet));
-    received_.clear();
 }
 
 void NetworkChannel::Impl::Send(std::unique_ptr<Packet> packet) {
@@ -293,7 +320,15 @@ void NetworkChannel::Impl::Update(float realElapseSeconds) {
     io_.poll();
     if (owner_.serviceType_ == ServiceType::TcpWithSyncReceive)
         ReceiveAvailable();
-    DispatchReceived();
+    const std::uint64_t serial = connection_;
+    const bool budgetSpent = HandOnReceived();
+    if (!Current(serial))
+        return;
+    if (peerClosed_ && (!budgetSpent || !receiving_)) {
+        Close();
+        return;
+    }
+    ResumeReceive();
     BeatHeart(realElapseSeconds);
 }
 
@@ -350,14 +385,25 @@ void NetworkChannel::Impl::StartReceive() {
     socket_.async_read_some(asio::buffer(readChunk_),
                             [this, serial](const asio::error_code& ec, std::size_t count) {
                                 OnReceiveResult(serial, ec, count);
-                                if (Current(serial) && receiving_)
+                                if (!Current(serial) || !receiving_ || peerClosed_)
+                                    return;
+                                if (BacklogFull())
+                                    readPaused_ = true;
+                                else
                                     StartReceive();
                             });
 }
 
+void NetworkChannel::Impl::ResumeReceive() {
+    if (!readPaused_ || !MayRead())
+        return;
+    readPaused_ = false;
+    StartReceive();
+}
+
 void NetworkChannel::Impl::ReceiveAvailable() {
     const std::uint64_t serial = connection_;
-    for (int reads = 0; reads < kMaxSyncReadsPerUpdate && Current(serial) && receiving_; ++reads) {
+    for (int reads = 0; reads < kMaxSyncReadsPerUpdate && Current(serial) && MayRead(); ++reads) {
         asio::error_code ec;
         const std::size_t count = socket_.read_some(asio::buffer(readChunk_), ec);
         if (ec == asio::error::would_block || ec == asio::error::try_again)
@@ -371,7 +417,7 @@ void NetworkChannel::Impl::OnReceiveResult(std::uint64_t serial, const asio::err
     if (!Current(serial) || ec == asio::error::operation_aborted)
         return;
     if (ec == asio::error::eof) {
-        Close();
+        peerClosed_ = true;
         return;
     }
     if (ec) {
@@ -382,36 +428,55 @@ void NetworkChannel::Impl::OnReceiveResult(std::uint64_t serial, const asio::err
     }
     inbox_.insert(inbox_.end(), readChunk_.begin(),
                   readChunk_.begin() + static_cast<std::ptrdiff_t>(count));
-    if (!ConsumeReceived())
-        receiving_ = false;
 }
 
-bool NetworkChannel::Impl::ConsumeReceived() {
+bool NetworkChannel::Impl::HandOnReceived() {
     const std::uint64_t serial = connection_;
-    std::size_t offset = 0;
-    while (Current(serial)) {
-        if (!header_ && !TakeHeader(offset))
+    const auto headerLength = static_cast<std::size_t>(owner_.helper_->PacketHeaderLength());
+    const auto byteBudget = static_cast<std::size_t>(owner_.receiveByteBudget_);
+    int packets = 0;
+    std::size_t bytes = 0;
+    bool budgetSpent = false;
+    while (Current(serial) && receiving_) {
+        if (packets >= owner_.receivePacketBudget_ || (packets > 0 && bytes >= byteBudget)) {
+            budgetSpent = true;
             break;
-        if (!Current(serial) || !header_)
-            return false;
-        if (inbox_.size() - offset < static_cast<std::size_t>(headerPacketLength_))
+        }
+        if (!header_) {
+            if (!TakeHeader())
+                break;
+            if (!Current(serial))
+                return false;
+            if (!header_) {
+                receiving_ = false;
+                break;
+            }
+        }
+        if (BacklogBytes() < static_cast<std::size_t>(headerPacketLength_))
             break;
-        TakePacket(offset);
+        ++packets;
+        bytes += headerLength + static_cast<std::size_t>(headerPacketLength_);
+        std::unique_ptr<Packet> packet = TakePacket();
+        if (packet && Current(serial)) {
+            ++receivedCount_;
+            HandlePacket(*packet);
+        }
+        if (packet)
+            ReleasePacket(std::move(packet));
     }
-    if (!Current(serial))
-        return false;
-    inbox_.erase(inbox_.begin(), inbox_.begin() + static_cast<std::ptrdiff_t>(offset));
-    return true;
+    if (Current(serial))
+        CompactBacklog();
+    return budgetSpent;
 }
 
 // False when the bytes of a whole header have not arrived yet; leaves header_
 // empty when the header could not be read.
-bool NetworkChannel::Impl::TakeHeader(std::size_t& offset) {
+bool NetworkChannel::Impl::TakeHeader() {
     const auto headerLength = static_cast<std::size_t>(owner_.helper_->PacketHeaderLength());
-    if (inbox_.size() - offset < headerLength)
+    if (BacklogBytes() < headerLength)
         return false;
-    headerStream_.Assign(std::span<const std::uint8_t>(inbox_).subspan(offset, headerLength));
-    offset += headerLength;
+    headerStream_.Assign(std::span<const std::uint8_t>(inbox_).subspan(inboxStart_, headerLength));
+    inboxStart_ += headerLength;
     const std::uint64_t serial = connection_;
     UserData customErrorData;
     std::unique_ptr<IPacketHeader> header =
@@ -426,6 +491,7 @@ bool NetworkChannel::Impl::TakeHeader(std::size_t& offset) {
     }
     const int length = header->PacketLength();
     if (length < 0 || length > owner_.maxPacketLength_) {
+        ReleaseHeader(std::move(header));
         Fail(NetworkErrorCode::DeserializePacketHeaderError, 0,
              fmt::format("Packet length '{0}' is invalid.", length));
         return true;
@@ -435,37 +501,41 @@ bool NetworkChannel::Impl::TakeHeader(std::size_t& offset) {
     return true;
 }
 
-void NetworkChannel::Impl::TakePacket(std::size_t& offset) {
+// The packet behind header_, whose bytes have all arrived; none when the
+// helper refused it or the framing is lost.
+std::unique_ptr<Packet> NetworkChannel::Impl::TakePacket() {
     const auto length = static_cast<std::size_t>(headerPacketLength_);
-    packetStream_.Assign(std::span<const std::uint8_t>(inbox_).subspan(offset, length));
-    offset += length;
+    const auto bytes = std::span<const std::uint8_t>(inbox_).subspan(inboxStart_, length);
+    inboxStart_ += length;
     // Anything the server sends proves it is alive.
     missHeartBeats_ = 0;
     if (owner_.resetElapseOnReceive_)
         heartBeatElapse_ = 0;
+    std::unique_ptr<IPacketHeader> header = std::move(header_);
+    if (!owner_.helper_->PacketFitsHeader(*header, bytes)) {
+        ReleaseHeader(std::move(header));
+        receiving_ = false;
+        Fail(NetworkErrorCode::DeserializePacketError, 0,
+             fmt::format("Packet length '{0}' does not match the packet behind its header.",
+                         length));
+        return nullptr;
+    }
+    packetStream_.Assign(bytes);
     UserData customErrorData;
     std::unique_ptr<Packet> packet =
-        owner_.helper_->DeserializePacket(std::move(header_), packetStream_, customErrorData);
-    header_.reset();
+        owner_.helper_->DeserializePacket(std::move(header), packetStream_, customErrorData);
     if (customErrorData.has_value())
         CustomError(customErrorData);
-    if (packet)
-        received_.push_back(std::move(packet));
+    return packet;
 }
 
-void NetworkChannel::Impl::DispatchReceived() {
-    if (received_.empty())
+// Drops the bytes handed on once they are most of the buffer, so that a
+// backlog is moved a few times at most rather than once a packet.
+void NetworkChannel::Impl::CompactBacklog() {
+    if (inboxStart_ == 0 || inboxStart_ < inbox_.size() / 2)
         return;
-    std::vector<std::unique_ptr<Packet>> batch;
-    batch.swap(received_);
-    const std::uint64_t serial = connection_;
-    for (auto& packet : batch) {
-        if (Current(serial)) {
-            ++receivedCount_;
-            HandlePacket(*packet);
-        }
-        ReleasePacket(std::move(packet));
-    }
+    inbox_.erase(inbox_.begin(), inbox_.begin() + static_cast<std::ptrdiff_t>(inboxStart_));
+    inboxStart_ = 0;
 }
 
 void NetworkChannel::Impl::HandlePacket(const Packet& packet) {
@@ -536,6 +606,12 @@ float NetworkChannel::HeartBeatElapseSeconds() const {
 }
 int NetworkChannel::MissHeartBeatCount() const {
     return impl_->MissHeartBeats();
+}
+std::size_t NetworkChannel::ReceiveBacklogBytes() const {
+    return impl_->BacklogBytes();
+}
+std::size_t NetworkChannel::ReceiveBacklogLimit() const {
+    return impl_->BacklogLimit();
 }
 
 void NetworkChannel::RegisterHandler(std::unique_ptr<IPacketHandler> handler) {

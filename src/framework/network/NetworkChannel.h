@@ -12,15 +12,24 @@
 // handler and listener call happens inside it, on the thread that updates the
 // channel (the main thread, through the network component), so the pooled
 // packets need no lock.
+//
+// A server may send faster than the game handles packets, so one update hands
+// on at most a budget of packets and bytes; what arrived beyond it waits, in
+// order, for the next updates. Received bytes that wait are bounded too: the
+// socket is not read while they are over the backlog limit, and the kernel's
+// buffer (then the server's) holds the rest.
 
 #include "framework/core/UserData.h"
 #include "framework/event/GameEvent.h"
 #include "framework/network/MemoryStream.h"
 #include "framework/network/Packet.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -84,6 +93,16 @@ public:
     // a value left in `customErrorData` is reported as a custom error.
     virtual std::unique_ptr<IPacketHeader> DeserializePacketHeader(MemoryStream& source,
                                                                    UserData& customErrorData) = 0;
+    // Whether `packet`, the header's PacketLength() bytes, is as long as the
+    // packet's own encoding says. When it is not, the header's length does not
+    // match the stream: every later packet would be read from the wrong bytes,
+    // so the channel stops reading and reports a DeserializePacketError. Asked
+    // before DeserializePacket; a helper whose packets carry no length of
+    // their own leaves the default.
+    virtual bool PacketFitsHeader(const IPacketHeader& /*packetHeader*/,
+                                  std::span<const std::uint8_t> /*packet*/) const {
+        return true;
+    }
     // `source` holds exactly the header's PacketLength() bytes. None drops the
     // packet and the channel goes on.
     virtual std::unique_ptr<Packet> DeserializePacket(std::unique_ptr<IPacketHeader> packetHeader,
@@ -110,6 +129,13 @@ public:
     static constexpr float kDefaultHeartBeatInterval = 30;
     // Packets longer than this are taken for a broken stream.
     static constexpr int kDefaultMaxPacketLength = 1 << 20;
+    // The game's protocol is a few packets a frame; 256 a frame is some 15,000
+    // a second at 60 frames, and even handlers that log each packet hand them
+    // on in well under a millisecond.
+    static constexpr int kDefaultReceivePacketBudget = 256;
+    // 256 KiB a frame is some 15 MB a second, more than a phone's link, and
+    // copying and parsing it takes a fraction of a millisecond.
+    static constexpr int kDefaultReceiveByteBudget = 256 * 1024;
 
     // Initializes the helper with the new channel.
     NetworkChannel(std::string name, ServiceType serviceType,
@@ -149,6 +175,21 @@ public:
     int MaxPacketLength() const { return maxPacketLength_; }
     void SetMaxPacketLength(int bytes) { maxPacketLength_ = bytes; }
 
+    // The most packets one update hands to the handlers; below 1 counts as 1.
+    int ReceivePacketBudget() const { return receivePacketBudget_; }
+    void SetReceivePacketBudget(int packets) { receivePacketBudget_ = std::max(packets, 1); }
+    // The most bytes (headers and packets) one update hands on, but for its
+    // first packet, which always goes however long; below 1 counts as 1.
+    int ReceiveByteBudget() const { return receiveByteBudget_; }
+    void SetReceiveByteBudget(int bytes) { receiveByteBudget_ = std::max(bytes, 1); }
+    // Bytes received and not handed on yet.
+    std::size_t ReceiveBacklogBytes() const;
+    // The socket is not read while the backlog holds this many bytes or more:
+    // the byte budget, or one header and the longest packet if that is more.
+    // One read may go past it by up to kReceiveChunk bytes.
+    std::size_t ReceiveBacklogLimit() const;
+    static constexpr std::size_t kReceiveChunk = 64 * 1024;
+
     // Several handlers may answer one id; they run in registration order.
     void RegisterHandler(std::unique_ptr<IPacketHandler> handler);
     // Runs for packets that no handler answers.
@@ -162,8 +203,9 @@ public:
     // Queued until the next update; refused (error event) before Connect.
     void Send(std::unique_ptr<Packet> packet);
 
-    // Runs the socket's completions, the send queue, the received packets'
-    // handlers and the heartbeat.
+    // Runs the send queue, the socket's completions, the handlers of the
+    // received packets within the budget, and the heartbeat. A server that
+    // ends its stream closes the channel once what it sent is handed on.
     void Update(float elapseSeconds, float realElapseSeconds);
 
 private:
@@ -176,6 +218,8 @@ private:
     float heartBeatInterval_ = kDefaultHeartBeatInterval;
     bool resetElapseOnReceive_ = true;
     int maxPacketLength_ = kDefaultMaxPacketLength;
+    int receivePacketBudget_ = kDefaultReceivePacketBudget;
+    int receiveByteBudget_ = kDefaultReceiveByteBudget;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -31,12 +31,18 @@ void Sync(TypePool& pool) {
 
 namespace Detail {
 
+struct PoolMembership {
+    static bool InPool(const IReference& reference) { return reference.inPool_; }
+    static void SetInPool(IReference& reference, bool inPool) { reference.inPool_ = inPool; }
+};
+
 std::unique_ptr<IReference> TakeUnused(std::type_index type) {
     TypePool& pool = PoolOf(type);
     if (pool.unused.empty())
         return nullptr;
     std::unique_ptr<IReference> reference = std::move(pool.unused.back());
     pool.unused.pop_back();
+    PoolMembership::SetInPool(*reference, false);
     Sync(pool);
     return reference;
 }
@@ -52,6 +58,7 @@ void CountAcquire(std::type_index type, bool madeNew) {
 void AddUnused(std::type_index type, std::unique_ptr<IReference> reference) {
     TypePool& pool = PoolOf(type);
     ++pool.info.addReferenceCount;
+    PoolMembership::SetInPool(*reference, true);
     pool.unused.push_back(std::move(reference));
     Sync(pool);
 }
@@ -63,18 +70,17 @@ void Release(std::unique_ptr<IReference> reference) {
         return;
     IReference& object = *reference;
     const std::type_index type(typeid(object));
-    TypePool& pool = PoolOf(type);
-    for (const auto& unused : pool.unused) {
-        if (unused.get() == &object) {
-            Log::Error("The reference of type '{0}' has been released already.", type.name());
-            (void)reference.release();  // the pool owns it already
-            return;
-        }
+    if (Detail::PoolMembership::InPool(object)) {
+        Log::Error("The reference of type '{0}' has been released already.", type.name());
+        (void)reference.release();  // the pool owns it already
+        return;
     }
+    TypePool& pool = PoolOf(type);
     object.Clear();
     ++pool.info.releaseReferenceCount;
     if (pool.info.usingReferenceCount > 0)
         --pool.info.usingReferenceCount;
+    Detail::PoolMembership::SetInPool(object, true);
     pool.unused.push_back(std::move(reference));
     Sync(pool);
 }

@@ -17,11 +17,25 @@
 
 namespace Framework {
 
+namespace ReferencePool::Detail {
+struct PoolMembership;
+}
+
 class IReference {
 public:
+    IReference() = default;
+    // A copy is a new object, in no pool.
+    IReference(const IReference& /*other*/) {}
+    IReference& operator=(const IReference& /*other*/) { return *this; }
     virtual ~IReference() = default;
     // Resets every field, so a reused object starts like a new one.
     virtual void Clear() = 0;
+
+private:
+    friend struct ReferencePool::Detail::PoolMembership;
+    // Set while the pool holds the object: a second release of it is found
+    // without searching the pool, which may hold a great many.
+    bool inPool_ = false;
 };
 
 struct ReferencePoolInfo {

@@ -190,6 +190,18 @@ std::unique_ptr<Framework::IPacketHeader> NetworkChannelHelper::DeserializePacke
     return header;
 }
 
+bool NetworkChannelHelper::PacketFitsHeader(const Framework::IPacketHeader& /*packetHeader*/,
+                                            std::span<const std::uint8_t> packet) const {
+    constexpr std::size_t prefixSize = Framework::ProtobufCodec::kLengthPrefixSize;
+    if (packet.size() < prefixSize)
+        return false;
+    const std::uint32_t messageSize = static_cast<std::uint32_t>(packet[0]) |
+                                      (static_cast<std::uint32_t>(packet[1]) << 8) |
+                                      (static_cast<std::uint32_t>(packet[2]) << 16) |
+                                      (static_cast<std::uint32_t>(packet[3]) << 24);
+    return messageSize == packet.size() - prefixSize;
+}
+
 std::unique_ptr<Framework::Packet> NetworkChannelHelper::DeserializePacket(
     std::unique_ptr<Framework::IPacketHeader> packetHeader, Framework::MemoryStream& source,
     Framework::UserData& customErrorData) {

@@ -72,6 +72,11 @@ public:
                    Framework::MemoryStream& destination) override;
     std::unique_ptr<Framework::IPacketHeader> DeserializePacketHeader(
         Framework::MemoryStream& source, Framework::UserData& customErrorData) override;
+    // A packet is its 4-byte length prefix and the message, so the header's
+    // length must be 4 more than the prefix says; a header of 0 to 3 bytes
+    // never fits.
+    bool PacketFitsHeader(const Framework::IPacketHeader& packetHeader,
+                          std::span<const std::uint8_t> packet) const override;
     std::unique_ptr<Framework::Packet> DeserializePacket(
         std::unique_ptr<Framework::IPacketHeader> packetHeader, Framework::MemoryStream& source,
         Framework::UserData& customErrorData) override;

@@ -132,4 +132,38 @@ TEST(ReferencePoolTest, ReleasedObjectsComeBackClearedAndAreCounted) {
     Framework::ReferencePool::ClearAll();
 }
 
+// Releasing an object the pool holds already is refused, however many the
+// pool holds; once acquired again, the same object may be released again.
+TEST(ReferencePoolTest, ASecondReleaseIsRefusedAndTheObjectStaysPooledOnce) {
+    ::Test::LogCapture log;
+    Framework::ReferencePool::ClearAll();
+    Framework::ReferencePool::Add<Packet>(1000);
+    auto packet = Framework::ReferencePool::Acquire<Packet>();
+    Packet* const address = packet.get();
+    packet->id = 5;
+    Framework::ReferencePool::Release(std::move(packet));
+    EXPECT_TRUE(log.Lines().empty());
+    // A second owner of the same object, as a careless caller could make one.
+    Framework::ReferencePool::Release(std::unique_ptr<Packet>(address));
+    EXPECT_EQ(log.Count("has been released already"), 1u);
+    auto info = Framework::ReferencePool::GetReferencePoolInfo(typeid(Packet));
+    EXPECT_EQ(info.unusedReferenceCount, 1000u);
+    EXPECT_EQ(info.releaseReferenceCount, 1u);
+
+    auto again = Framework::ReferencePool::Acquire<Packet>();
+    ASSERT_EQ(again.get(), address);
+    Framework::ReferencePool::Release(std::move(again));
+    EXPECT_EQ(log.Count("has been released already"), 1u) << "acquired, so no longer pooled";
+    info = Framework::ReferencePool::GetReferencePoolInfo(typeid(Packet));
+    EXPECT_EQ(info.unusedReferenceCount, 1000u);
+    EXPECT_EQ(info.releaseReferenceCount, 2u);
+
+    // A copy of a pooled object is an object of its own, in no pool.
+    Framework::ReferencePool::Release(std::make_unique<Packet>(*address));
+    EXPECT_EQ(log.Count("has been released already"), 1u);
+    EXPECT_EQ(Framework::ReferencePool::GetReferencePoolInfo(typeid(Packet)).unusedReferenceCount,
+              1001u);
+    Framework::ReferencePool::ClearAll();
+}
+
 }  // namespace

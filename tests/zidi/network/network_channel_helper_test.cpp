@@ -175,6 +175,32 @@ TEST_F(NetworkChannelHelperTest, BrokenPacketBytesAreRefused) {
     EXPECT_EQ(log.Count("Packet '2' is broken"), bodies.size());
 }
 
+// The bytes behind a header fit it when the header's length is the length
+// prefix and the message the prefix announces; anything else means the
+// reader has lost the packet boundaries.
+TEST_F(NetworkChannelHelperTest, PacketsFitTheirHeaderOnlyWhenTheLengthsAgree) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> packet;
+        bool fits;
+    } cases[] = {
+        {"empty heartbeat", {0, 0, 0, 0}, true},
+        {"message of one byte, broken or not", {1, 0, 0, 0, 0xFF}, true},
+        {"zero-length header", {}, false},
+        {"shorter than a prefix", {0, 0, 0}, false},
+        {"prefix claims more", {5, 0, 0, 0, 0x08}, false},
+        {"more behind the message", {0, 0, 0, 0, 2, 0, 4, 0}, false},
+        {"prefix claims four gigabytes", {0xFF, 0xFF, 0xFF, 0xFF}, false},
+    };
+    auto header = Acquire<ZIDI::SCPacketHeader>();
+    header->SetId(ZIDI::SCHeartBeat::kId);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        header->SetPacketLength(static_cast<int>(c.packet.size()));
+        EXPECT_EQ(helper->PacketFitsHeader(*header, c.packet), c.fits);
+    }
+}
+
 TEST_F(NetworkChannelHelperTest, UnknownFieldsAreKeptAndClearedWithThePooledPacket) {
     // Field 1, varint 5: a field that a newer server might add to its heartbeat.
     MemoryStream body = StreamOf({0x02, 0x00, 0x00, 0x00, 0x08, 0x05});

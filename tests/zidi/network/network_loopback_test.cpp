@@ -12,11 +12,14 @@
 #include "framework/network/NetworkEvents.h"
 #include "zidi/network/NetworkChannelHelper.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -161,6 +164,134 @@ TEST_F(NetworkLoopbackTest, AStreamThatClaimsAnOversizedPacketIsAnError) {
         "Network channel 'Test' error, error code is 'DeserializePacketHeaderError', error message "
         "is 'Packet length '44' is invalid.'."));
     EXPECT_FALSE(log.Contains("Receive packet '2'."));
+}
+
+// Once a header's length does not match the packet behind it, every later
+// packet would be read from the wrong bytes: the channel reports the error and
+// closes instead of handing on what follows.
+TEST_F(NetworkLoopbackTest, AHeaderWhoseLengthDoesNotMatchThePacketClosesTheChannel) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        int headerLength;
+    } cases[] = {
+        {"longer than its packet", WirePacket(2, {}, 12), 12},
+        {"zero-length header", WirePacket(2, {}, 0), 0},
+        {"shorter than its packet", WirePacket(2, {0x08, 0x05}, 4), 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        LoopbackServer server(false);
+        Framework::NetworkChannel& channel = Connect(server, ServiceType::Tcp, 0);
+        std::vector<std::uint8_t> bytes = c.bytes;
+        for (int i = 0; i < 3; ++i) {
+            const std::vector<std::uint8_t> heartBeat = WirePacket(2);
+            bytes.insert(bytes.end(), heartBeat.begin(), heartBeat.end());
+        }
+        server.Send(bytes);
+        EXPECT_TRUE(RunUntil([&] { return log.Contains("Network channel 'Test' closed."); }));
+        EXPECT_TRUE(log.Contains(fmt::format(
+            "Network channel 'Test' error, error code is 'DeserializePacketError', error message "
+            "is 'Packet length '{0}' does not match the packet behind its header.'.",
+            c.headerLength)));
+        EXPECT_FALSE(log.Contains("Receive packet '2'."));
+        EXPECT_EQ(channel.ReceivedPacketCount(), 0u);
+        network.DestroyNetworkChannel("Test");
+    }
+}
+
+// The sum of the handler's lines in the log file, counted lines included.
+struct CountedLines {
+    std::size_t lines = 0;
+    std::size_t total = 0;
+};
+
+CountedLines CountInLogFile(const std::filesystem::path& file, std::string_view text) {
+    std::istringstream content(::Test::ReadFile(file));
+    CountedLines counted;
+    for (std::string line; std::getline(content, line);) {
+        if (line.find(text) == std::string::npos)
+            continue;
+        ++counted.lines;
+        const std::size_t repeated = line.find("(repeated ");
+        counted.total +=
+            repeated == std::string::npos
+                ? 1
+                : std::stoul(line.substr(repeated + std::string_view("(repeated ").size()));
+    }
+    return counted;
+}
+
+// A megabyte of heartbeats sent at once: each update hands on at most its
+// budget, the bytes waiting stay bounded, every packet is handled in the end,
+// and the log file counts the handler's line rather than holding it a hundred
+// thousand times.
+TEST_F(NetworkLoopbackTest, AFloodOfHeartBeatsIsHandedOnWithinTheBudgetAndLoggedCounted) {
+    const ::Test::TempDir folder;
+    ASSERT_TRUE(Engine::Log::OpenFile(folder.Path().string()));
+    LoopbackServer server(false);
+    Framework::NetworkChannel& channel = Connect(server, ServiceType::Tcp, 0);
+    constexpr std::size_t kHeartBeats = 128 * 1024;
+    const std::vector<std::uint8_t> heartBeat = WirePacket(2);
+    std::vector<std::uint8_t> flood;
+    flood.reserve(kHeartBeats * heartBeat.size());
+    for (std::size_t i = 0; i < kHeartBeats; ++i)
+        flood.insert(flood.end(), heartBeat.begin(), heartBeat.end());
+    server.Send(std::move(flood));
+
+    std::size_t handled = 0;
+    std::size_t mostInOneUpdate = 0;
+    std::size_t largestBacklog = 0;
+    EXPECT_TRUE(RunUntil([&] {
+        const std::size_t now = channel.ReceivedPacketCount();
+        mostInOneUpdate = std::max(mostInOneUpdate, now - handled);
+        largestBacklog = std::max(largestBacklog, channel.ReceiveBacklogBytes());
+        handled = now;
+        return handled >= kHeartBeats;
+    }));
+    Engine::Log::CloseFile();
+
+    const auto budget = static_cast<std::size_t>(channel.ReceivePacketBudget());
+    EXPECT_EQ(handled, kHeartBeats);
+    EXPECT_EQ(mostInOneUpdate, budget) << "the budget was spent, never overrun";
+    EXPECT_LE(largestBacklog,
+              channel.ReceiveBacklogLimit() + Framework::NetworkChannel::kReceiveChunk);
+    EXPECT_TRUE(channel.Connected());
+    EXPECT_EQ(log.Count("Receive packet '2'."), kHeartBeats) << "listeners hear every line";
+
+    const CountedLines counted =
+        CountInLogFile(folder.Path() / "logs" / "zidi.log", "Receive packet '2'.");
+    EXPECT_EQ(counted.total, kHeartBeats);
+    // The first line, then a count at most once a second of the run, which
+    // RunUntil bounds to 20 seconds, and the count left when the file closed.
+    EXPECT_LE(counted.lines, 22u);
+}
+
+// What a server sends before it ends its stream is all handed on, over as
+// many updates as the budget needs, before the channel closes.
+TEST_F(NetworkLoopbackTest, AServerThatSendsABurstAndHangsUpHasItAllHandedOnFirst) {
+    for (const ServiceType serviceType : {ServiceType::Tcp, ServiceType::TcpWithSyncReceive}) {
+        SCOPED_TRACE(serviceType == ServiceType::Tcp ? "Tcp" : "TcpWithSyncReceive");
+        log.Clear();
+        LoopbackServer server(false);
+        Framework::NetworkChannel& channel = Connect(server, serviceType, 0);
+        channel.SetReceivePacketBudget(10);
+        constexpr std::size_t kHeartBeats = 1000;
+        std::vector<std::uint8_t> burst;
+        for (std::size_t i = 0; i < kHeartBeats; ++i) {
+            const std::vector<std::uint8_t> heartBeat = WirePacket(2);
+            burst.insert(burst.end(), heartBeat.begin(), heartBeat.end());
+        }
+        server.Send(std::move(burst));
+        server.DropClient();
+        EXPECT_TRUE(RunUntil([&] { return log.Contains("Network channel 'Test' closed."); }));
+        EXPECT_EQ(channel.ReceivedPacketCount(), kHeartBeats);
+        EXPECT_EQ(log.Count("Receive packet '2'."), kHeartBeats);
+        const int closed = log.IndexOf("Network channel 'Test' closed.");
+        EXPECT_LT(log.IndexOf("Receive packet '2'.", closed), 0) << "closed after the last packet";
+        network.DestroyNetworkChannel("Test");
+    }
 }
 
 }  // namespace
