@@ -1,5 +1,7 @@
 #include "engine/input/InputEvent.h"
 
+#include "engine/core/JsonBounds.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -128,11 +130,12 @@ std::optional<InputEvent> ParseInputEventLine(std::string_view line, std::string
     error.clear();
     if (IsBlank(line))
         return std::nullopt;
-    const json object = json::parse(line.begin(), line.end(), nullptr, false);
-    if (object.is_discarded() || !object.is_object()) {
+    const std::optional<json> parsed = JsonBounds::Parse<json>(line);
+    if (!parsed || !parsed->is_object()) {
         error = "not a JSON object";
         return std::nullopt;
     }
+    const json& object = *parsed;
     InputEvent event;
     const auto time = ReadNumber(object, "t", error);
     if (!time)

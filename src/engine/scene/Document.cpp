@@ -1,5 +1,6 @@
 #include "engine/scene/Document.h"
 
+#include "engine/core/JsonBounds.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -11,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace Engine {
 namespace {
@@ -25,7 +26,9 @@ const Json& NullJson() {
     return null;
 }
 
-const Json& J(const void* p) { return p ? *static_cast<const Json*>(p) : NullJson(); }
+const Json& J(const void* p) {
+    return p ? *static_cast<const Json*>(p) : NullJson();
+}
 
 // A number out of a float's range (1e39) is as bad a field as a text: it keeps
 // the fallback rather than turning into an infinity.
@@ -51,41 +54,49 @@ int ToInt(const Json& j, int fallback) {
     return fits ? static_cast<int>(wide) : fallback;
 }
 
-// Arrays and objects nested deeper than this are refused: reading, dumping and
-// building a document recurse along its nesting, and no document may run the
-// stack out. The shipped content nests about 20 levels deep.
-constexpr int kMaxNesting = 512;
-
-// The deepest nesting of arrays and objects in JSON text, strings skipped.
-int NestingDepth(std::string_view text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
+// The objects a document's "objects" array builds, children included: every
+// element of an "objects" or "children" array becomes one. Counted without
+// recursion, stopping once past `limit`.
+std::size_t CountObjects(const Json& root, std::size_t limit) {
+    std::size_t count = 0;
+    std::vector<const Json*> arrays;
+    if (root.is_object()) {
+        const auto objects = root.find("objects");
+        if (objects != root.end() && objects->is_array())
+            arrays.push_back(&*objects);
+    }
+    while (!arrays.empty() && count <= limit) {
+        const Json& array = *arrays.back();
+        arrays.pop_back();
+        count += array.size();
+        for (const Json& object : array) {
+            if (!object.is_object())
+                continue;
+            const auto children = object.find("children");
+            if (children != object.end() && children->is_array() && !children->empty())
+                arrays.push_back(&*children);
         }
     }
-    return deepest;
+    return count;
 }
 
 }  // namespace
 
-bool DocumentNode::IsNull() const { return J(json_).is_null(); }
-bool DocumentNode::IsObject() const { return J(json_).is_object(); }
-bool DocumentNode::IsArray() const { return J(json_).is_array(); }
-bool DocumentNode::IsString() const { return J(json_).is_string(); }
-bool DocumentNode::IsNumber() const { return J(json_).is_number(); }
+bool DocumentNode::IsNull() const {
+    return J(json_).is_null();
+}
+bool DocumentNode::IsObject() const {
+    return J(json_).is_object();
+}
+bool DocumentNode::IsArray() const {
+    return J(json_).is_array();
+}
+bool DocumentNode::IsString() const {
+    return J(json_).is_string();
+}
+bool DocumentNode::IsNumber() const {
+    return J(json_).is_number();
+}
 
 bool DocumentNode::Has(std::string_view key) const {
     const Json& j = J(json_);
@@ -94,7 +105,8 @@ bool DocumentNode::Has(std::string_view key) const {
 
 DocumentNode DocumentNode::operator[](std::string_view key) const {
     const Json& j = J(json_);
-    if (!j.is_object()) return DocumentNode();
+    if (!j.is_object())
+        return DocumentNode();
     const auto it = j.find(key);
     return it == j.end() ? DocumentNode() : DocumentNode(&*it);
 }
@@ -113,7 +125,8 @@ std::vector<std::string> DocumentNode::Keys() const {
     std::vector<std::string> keys;
     const Json& j = J(json_);
     if (j.is_object()) {
-        for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+        for (auto it = j.begin(); it != j.end(); ++it)
+            keys.push_back(it.key());
     }
     return keys;
 }
@@ -122,7 +135,9 @@ std::string DocumentNode::AsString(std::string_view fallback) const {
     const Json& j = J(json_);
     return j.is_string() ? j.get<std::string>() : std::string(fallback);
 }
-float DocumentNode::AsFloat(float fallback) const { return ToFloat(J(json_), fallback); }
+float DocumentNode::AsFloat(float fallback) const {
+    return ToFloat(J(json_), fallback);
+}
 int DocumentNode::AsInt(int fallback) const {
     return ToInt(J(json_), fallback);
 }
@@ -134,9 +149,15 @@ bool DocumentNode::AsBool(bool fallback) const {
 std::string DocumentNode::GetString(std::string_view key, std::string_view fallback) const {
     return (*this)[key].AsString(fallback);
 }
-float DocumentNode::GetFloat(std::string_view key, float fallback) const { return (*this)[key].AsFloat(fallback); }
-int DocumentNode::GetInt(std::string_view key, int fallback) const { return (*this)[key].AsInt(fallback); }
-bool DocumentNode::GetBool(std::string_view key, bool fallback) const { return (*this)[key].AsBool(fallback); }
+float DocumentNode::GetFloat(std::string_view key, float fallback) const {
+    return (*this)[key].AsFloat(fallback);
+}
+int DocumentNode::GetInt(std::string_view key, int fallback) const {
+    return (*this)[key].AsInt(fallback);
+}
+bool DocumentNode::GetBool(std::string_view key, bool fallback) const {
+    return (*this)[key].AsBool(fallback);
+}
 
 Vec2 DocumentNode::GetVec2(std::string_view key, Vec2 fallback) const {
     const std::vector<float> v = GetFloats(key);
@@ -158,8 +179,10 @@ Color DocumentNode::GetColor(std::string_view key, Color fallback) const {
         return TryParseHtmlColor(node.AsString().c_str(), c) ? c : fallback;
     }
     const std::vector<float> v = GetFloats(key);
-    if (v.size() == 3) return {v[0], v[1], v[2], 1.f};
-    if (v.size() >= 4) return {v[0], v[1], v[2], v[3]};
+    if (v.size() == 3)
+        return {v[0], v[1], v[2], 1.f};
+    if (v.size() >= 4)
+        return {v[0], v[1], v[2], v[3]};
     return fallback;
 }
 
@@ -168,7 +191,8 @@ std::vector<float> DocumentNode::GetFloats(std::string_view key) const {
     const DocumentNode node = (*this)[key];
     for (std::size_t i = 0; i < node.Size() && node.IsArray(); ++i) {
         const Json& e = J(node.At(i).json_);
-        if (!IsFloat(e)) return {};
+        if (!IsFloat(e))
+            return {};
         out.push_back(static_cast<float>(e.get<double>()));
     }
     return out;
@@ -177,11 +201,14 @@ std::vector<float> DocumentNode::GetFloats(std::string_view key) const {
 std::vector<std::string> DocumentNode::GetStrings(std::string_view key) const {
     std::vector<std::string> out;
     const DocumentNode node = (*this)[key];
-    for (std::size_t i = 0; i < node.Size() && node.IsArray(); ++i) out.push_back(node.At(i).AsString());
+    for (std::size_t i = 0; i < node.Size() && node.IsArray(); ++i)
+        out.push_back(node.At(i).AsString());
     return out;
 }
 
-std::string DocumentNode::Dump() const { return J(json_).dump(); }
+std::string DocumentNode::Dump() const {
+    return J(json_).dump();
+}
 
 struct Document::Impl {
     Json json;
@@ -193,53 +220,60 @@ Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 
 std::unique_ptr<Document> Document::Parse(std::string_view text, std::string* error) {
-    if (NestingDepth(text) > kMaxNesting) {
+    std::optional<Json> parsed = JsonBounds::Parse<Json>(text, error);
+    if (!parsed)
+        return nullptr;
+    const std::size_t objects = CountObjects(*parsed, kMaxObjects);
+    if (objects > kMaxObjects) {
         if (error)
-            *error = "the document nests arrays and objects deeper than " +
-                     std::to_string(kMaxNesting) + " levels";
+            *error = "the document holds more than " + std::to_string(kMaxObjects) +
+                     " objects (children included)";
         return nullptr;
     }
     std::unique_ptr<Document> doc(new Document());
-    try {
-        doc->impl_->json = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        if (error) *error = e.what();
-        return nullptr;
-    }
+    doc->impl_->json = std::move(*parsed);
     return doc;
 }
 
-DocumentNode Document::Root() const { return DocumentNode(&impl_->json); }
+DocumentNode Document::Root() const {
+    return DocumentNode(&impl_->json);
+}
 
 namespace {
 
 int ReadLayer(const DocumentNode& node, std::string_view source) {
     const DocumentNode layer = node["layer"];
-    if (layer.IsNumber()) return layer.AsInt();
+    if (layer.IsNumber())
+        return layer.AsInt();
     if (layer.IsString()) {
         const int id = Layers::NameToLayer(layer.AsString());
-        if (id >= 0) return id;
+        if (id >= 0)
+            return id;
         Log::Warning("Unknown layer '" + layer.AsString() + "' in '" + std::string(source) + "'.");
     }
     return 0;
 }
 
 void ReadTransform(Transform& t, const DocumentNode& node) {
-    if (node.IsNull()) return;
+    if (node.IsNull())
+        return;
     t.SetLocalPosition(node.GetVec3("position", {}));
     t.SetLocalEulerAngles(node.GetVec3("rotation", {}));
     t.SetLocalScale(node.GetVec3("scale", Vec3::One()));
 }
 
-GameObject& BuildObject(const DocumentNode& node, Scene* scene, Transform* parent, std::string_view source) {
+GameObject& BuildObject(const DocumentNode& node, Scene* scene, Transform* parent,
+                        std::string_view source) {
     std::string name = node.GetString("name", "GameObject");
     GameObject& object = parent != nullptr ? GameObject::Create(std::move(name), parent)
                                            : GameObject::CreateInScene(std::move(name), *scene);
-    if (node.Has("tag")) object.SetTag(node.GetString("tag"));
+    if (node.Has("tag"))
+        object.SetTag(node.GetString("tag"));
     object.SetLayer(ReadLayer(node, source));
     ReadTransform(object.GetTransform(), node["transform"]);
     const DocumentNode children = node["children"];
-    for (std::size_t i = 0; i < children.Size(); ++i) BuildObject(children.At(i), scene, &object.GetTransform(), source);
+    for (std::size_t i = 0; i < children.Size(); ++i)
+        BuildObject(children.At(i), scene, &object.GetTransform(), source);
     // Components after children, so that their fields may name the children.
     const DocumentNode components = node["components"];
     for (std::size_t i = 0; i < components.Size(); ++i) {
@@ -262,12 +296,13 @@ GameObject& BuildObject(const DocumentNode& node, Scene* scene, Transform* paren
 
 }  // namespace
 
-std::vector<GameObject*> InstantiateObjects(const DocumentNode& objects, Scene* scene, Transform* parent,
-                                            std::string_view source) {
+std::vector<GameObject*> InstantiateObjects(const DocumentNode& objects, Scene* scene,
+                                            Transform* parent, std::string_view source) {
     std::vector<GameObject*> roots;
     World& world = World::Get();
     world.BeginInstantiate();
-    for (std::size_t i = 0; i < objects.Size(); ++i) roots.push_back(&BuildObject(objects.At(i), scene, parent, source));
+    for (std::size_t i = 0; i < objects.Size(); ++i)
+        roots.push_back(&BuildObject(objects.At(i), scene, parent, source));
     world.EndInstantiate(roots);
     return roots;
 }
@@ -276,11 +311,13 @@ Scene* LoadSceneDocument(std::string_view text, std::string path, std::string* e
     std::string parseError;
     const std::unique_ptr<Document> doc = Document::Parse(text, &parseError);
     if (!doc) {
-        if (error) *error = parseError;
+        if (error)
+            *error = parseError;
         return nullptr;
     }
     if (!doc->Root().IsObject()) {
-        if (error) *error = "a scene document is a JSON object";
+        if (error)
+            *error = "a scene document is a JSON object";
         return nullptr;
     }
     World& world = World::Get();
@@ -289,7 +326,8 @@ Scene* LoadSceneDocument(std::string_view text, std::string path, std::string* e
         const std::size_t slash = path.find_last_of('/');
         name = slash == std::string::npos ? path : path.substr(slash + 1);
         const std::size_t dot = name.find_last_of('.');
-        if (dot != std::string::npos) name.resize(dot);
+        if (dot != std::string::npos)
+            name.resize(dot);
     }
     Scene& scene = world.Scenes().CreateScene(std::move(name), path);
     InstantiateObjects(doc->Objects(), &scene, nullptr, path);

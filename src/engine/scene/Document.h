@@ -11,13 +11,18 @@
 //
 // "rotation" holds Euler degrees; "layer" a layer number or name. Unknown
 // component types are logged and skipped; a bad field keeps its default.
+//
+// A document is refused whole when it breaks the bounds of outside JSON
+// (engine/core/JsonBounds.h: 512 levels of nesting, strings of 64 KiB) or
+// would build more than Document::kMaxObjects objects.
 
+#include "engine/core/Math.h"
+
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/core/Math.h"
 
 namespace Engine {
 
@@ -71,7 +76,12 @@ public:
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;
 
-    // None, with the parser's message in `error`, when the text is not JSON.
+    // The most objects one document may build, children included: five times
+    // the 200,000 a level scene is made to hold.
+    static constexpr std::size_t kMaxObjects = 1'000'000;
+
+    // None, with the reason in `error`, when the text is not JSON or breaks
+    // the bounds above.
     static std::unique_ptr<Document> Parse(std::string_view text, std::string* error = nullptr);
 
     DocumentNode Root() const;
@@ -88,8 +98,8 @@ private:
 // Builds the objects of a document's "objects" array as roots of `scene` or as
 // children of `parent`. Hooks run once the whole tree is built. `source` names
 // the document in log lines.
-std::vector<GameObject*> InstantiateObjects(const DocumentNode& objects, Scene* scene, Transform* parent,
-                                            std::string_view source);
+std::vector<GameObject*> InstantiateObjects(const DocumentNode& objects, Scene* scene,
+                                            Transform* parent, std::string_view source);
 // Loads a scene document into a new scene with the given asset path.
 Scene* LoadSceneDocument(std::string_view text, std::string path, std::string* error = nullptr);
 

@@ -1,5 +1,6 @@
 #include "engine/ui/FontLibrary.h"
 
+#include "engine/core/JsonBounds.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 
@@ -29,11 +30,12 @@ bool IsFontFileName(std::string_view name) {
 // The font files a font asset document lists, in order of preference; none
 // when the bytes are not such a document.
 std::optional<std::vector<std::string>> ListedFontFiles(std::string_view document) {
-    const nlohmann::json parsed = nlohmann::json::parse(document, nullptr, false);
-    if (!parsed.is_object() || !parsed.contains("files") || !parsed["files"].is_array())
+    const std::optional<nlohmann::json> parsed = JsonBounds::Parse<nlohmann::json>(document);
+    if (!parsed || !parsed->is_object() || !parsed->contains("files") ||
+        !(*parsed)["files"].is_array())
         return std::nullopt;
     std::vector<std::string> files;
-    for (const nlohmann::json& entry : parsed["files"]) {
+    for (const nlohmann::json& entry : (*parsed)["files"]) {
         if (entry.is_string())
             files.push_back(entry.get<std::string>());
     }

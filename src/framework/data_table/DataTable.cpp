@@ -111,6 +111,17 @@ void DataTableBase::ThrowDuplicateId(int id) const {
         fmt::format("Data row id '{0}' already exists in data table '{1}'.", id, FullName()));
 }
 
+void DataTableBase::ThrowRowTooLong(std::size_t rowBytes) const {
+    throw DataFormatError(fmt::format(
+        "Data row of {0} bytes in data table '{1}' is longer than the {2} bytes a row may have.",
+        rowBytes, FullName(), kMaxRowBytes));
+}
+
+void DataTableBase::ThrowTooManyRows() const {
+    throw DataFormatError(
+        fmt::format("Data table '{0}' can not hold more than {1} rows.", FullName(), kMaxRows));
+}
+
 void DataTableBase::ClearIndex() {
     index_.Clear();
     minId_ = maxId_ = 0;

@@ -3,6 +3,10 @@
 // were read. A table may carry a name so that several tables of one row type
 // can live in the store. Tables are filled from a text or byte-encoded asset
 // (see DataTableReader.h) and read-only for the rest of the run.
+//
+// A table holds at most kMaxRows rows, and a row (a text line or a byte row)
+// has at most kMaxRowBytes bytes, which bounds every string in it; a row past
+// either limit raises DataFormatError, failing the read as a broken row does.
 
 #include "framework/core/UserData.h"
 #include "framework/data_table/DataRow.h"
@@ -69,6 +73,13 @@ private:
 
 class DataTableBase {
 public:
+    // The shipped tables hold a few dozen rows of under 200 bytes each.
+    static constexpr std::size_t kMaxRows = 1'000'000;
+    static constexpr std::size_t kMaxRowBytes = 64 * 1024;
+    // A read reserves room for at most this many rows at once: a text of
+    // blank or comment lines counts as rows until it is read.
+    static constexpr std::size_t kMaxReservedRows = 64 * 1024;
+
     DataTableBase(std::type_index rowType, std::string rowTypeName, std::string name);
     virtual ~DataTableBase();
     DataTableBase(const DataTableBase&) = delete;
@@ -103,6 +114,7 @@ public:
     // storage; a read calls it with the number of rows it is about to add (or
     // a little more).
     void Reserve(std::size_t count) {
+        count = std::min({count, kMaxReservedRows, kMaxRows - std::min(kMaxRows, Count())});
         index_.Reserve(index_.Count() + count);
         ReserveRows(count);
     }
@@ -131,11 +143,20 @@ protected:
     }
     void ClearIndex();
     std::int64_t PositionOf(int id) const { return index_.Find(id); }
+    // Raises DataFormatError when a row of `rowBytes` bytes may not be added.
+    void RequireRoomForRow(std::size_t rowBytes) const {
+        if (rowBytes > kMaxRowBytes)
+            ThrowRowTooLong(rowBytes);
+        if (Count() >= kMaxRows)
+            ThrowTooManyRows();
+    }
 
 private:
     friend class DataTableComponent;
 
     [[noreturn]] void ThrowDuplicateId(int id) const;
+    [[noreturn]] void ThrowRowTooLong(std::size_t rowBytes) const;
+    [[noreturn]] void ThrowTooManyRows() const;
 
     std::type_index rowType_;
     std::string rowTypeName_;
@@ -186,15 +207,18 @@ public:
     const DataRowStore<T>& Rows() const { return rows_; }
 
     bool AddDataRow(std::string_view dataRowString, const UserData& userData) override {
+        RequireRoomForRow(dataRowString.size());
         return AddParsed([&](T& row) { return row.ParseDataRow(dataRowString, userData); });
     }
     bool AddDataRow(std::span<const std::uint8_t> dataRowBytes, const UserData& userData) override {
+        RequireRoomForRow(dataRowBytes.size());
         return AddParsed([&](T& row) { return row.ParseDataRow(dataRowBytes, userData); });
     }
     // One call for the whole table keeps the per-row work free of dispatch.
     bool AddDataRows(std::span<const std::uint8_t> tableBytes, const UserData& userData) override {
         return DataTableReader::ForEachByteRow(
             tableBytes, [&](std::span<const std::uint8_t> bytes) {
+                RequireRoomForRow(bytes.size());
                 return AddParsed([&](T& row) { return row.ParseDataRow(bytes, userData); });
             });
     }

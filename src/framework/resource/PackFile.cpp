@@ -12,6 +12,8 @@ constexpr char kMagic[4] = {'Z', 'P', 'A', 'K'};
 constexpr std::uint32_t kVersion = 1;
 // Magic, version and entry count.
 constexpr std::uint64_t kHeaderSize = 12;
+// An entry with an empty name and variant: two lengths, offset, size, checksum.
+constexpr std::uint64_t kSmallestEntrySize = 2 + 2 + 8 + 8 + 4;
 
 std::array<std::uint32_t, 256> MakeCrcTable() {
     std::array<std::uint32_t, 256> table{};
@@ -121,6 +123,14 @@ std::optional<PackReader> PackReader::Open(const std::string& path, std::string*
     }
     if (version != kVersion) {
         SetError(error, "pack '" + path + "' has unsupported version " + std::to_string(version));
+        return std::nullopt;
+    }
+    // A count the file can not hold is a broken header, said as such rather
+    // than found out entry by entry.
+    if (count > (fileSize - kHeaderSize) / kSmallestEntrySize) {
+        SetError(error, "pack '" + path + "' lists " + std::to_string(count) +
+                            " entries, more than its " + std::to_string(fileSize) +
+                            " bytes can hold");
         return std::nullopt;
     }
     PackReader reader;

@@ -1,5 +1,6 @@
 #include "framework/setting/SettingComponent.h"
 
+#include "engine/core/JsonBounds.h"
 #include "framework/core/Log.h"
 
 #include <fcntl.h>
@@ -184,6 +185,50 @@ bool SyncFolder(const fs::path& folder, std::string& error) {
     return true;
 }
 
+// The file's bounds: the nesting bound of outside JSON, and strings as long as
+// the file may be (a string in it is no content to refuse on its own).
+constexpr Engine::JsonBounds::Limits kFileLimits{Engine::JsonBounds::kMaxNesting,
+                                                 SettingComponent::kMaxFileBytes};
+// A value sits one level inside the file's object.
+constexpr Engine::JsonBounds::Limits kValueLimits{Engine::JsonBounds::kMaxNesting - 1,
+                                                  SettingComponent::kMaxFileBytes};
+
+// The text a save writes: compact, so that its size follows the values' own.
+// Invalid UTF-8 in a text value must not throw: it is replaced.
+std::string FileText(const Json& values) {
+    return values.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+// The head of a text for a log line, which a megabyte of value would flood.
+std::string Shortened(std::string_view text) {
+    constexpr std::size_t kShown = 200;
+    return text.size() <= kShown
+               ? std::string(text)
+               : fmt::format("{0}... ({1} bytes)", text.substr(0, kShown), text.size());
+}
+
+// Why the file's bytes can not be the store's values, or none with `values`
+// filled in.
+std::optional<std::string> ReadValues(const std::string& text, Json& values) {
+    std::string error;
+    std::optional<Json> parsed = Engine::JsonBounds::Parse<Json>(text, &error, kFileLimits);
+    if (!parsed)
+        return error;
+    if (!parsed->is_object())
+        return "the file does not hold a JSON object";
+    // Numbers may be written longer than they were read (1e9 is saved as
+    // 1000000000.0): values that could never be saved again are refused now,
+    // not at the first save.
+    const std::size_t saved = FileText(*parsed).size();
+    if (saved > SettingComponent::kMaxFileBytes)
+        return fmt::format(
+            "its values take {0} bytes when saved, more than the {1} a settings "
+            "file may hold",
+            saved, SettingComponent::kMaxFileBytes);
+    values = std::move(*parsed);
+    return std::nullopt;
+}
+
 // Floats go to the file with their shortest exact text (0.3, not 0.30000001192092896).
 double FloatForFile(float value) {
     return std::stod(fmt::format("{}", value));
@@ -242,19 +287,17 @@ bool SettingComponent::Load() {
 
     std::string text;
     std::string problem;
-    if (ReadWholeFile(path, text, problem)) {
-        try {
-            Json parsed = Json::parse(text);
-            if (parsed.is_object()) {
-                impl_->values = std::move(parsed);
-                Log::Info("Load settings from '{0}' OK ({1} values).", filePath_,
-                          impl_->values.size());
-                return true;
-            }
-            problem = "the file does not hold a JSON object";
-        } catch (const Json::exception& e) {
-            problem = e.what();
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > kMaxFileBytes) {
+        problem = fmt::format("the file has {0} bytes, more than the {1} a settings file may hold",
+                              size, kMaxFileBytes);
+    } else if (ReadWholeFile(path, text, problem)) {
+        const std::optional<std::string> unreadable = ReadValues(text, impl_->values);
+        if (!unreadable) {
+            Log::Info("Load settings from '{0}' OK ({1} values).", filePath_, impl_->values.size());
+            return true;
         }
+        problem = *unreadable;
     }
     KeepUnreadableFileAside(problem);
     return false;
@@ -297,6 +340,11 @@ bool SettingComponent::Save() {
             filePath_));
         return false;
     }
+    const std::string bytes = FileText(impl_->values);
+    if (bytes.size() > kMaxFileBytes) {
+        ReportSaveTooLarge(bytes.size());
+        return false;
+    }
     const fs::path path = filePath_;
     std::error_code ec;
     if (path.has_parent_path())
@@ -313,8 +361,7 @@ bool SettingComponent::Save() {
     if (temporary != TemporaryPathFor(path))
         ReportTemporaryNameInTheWay(TemporaryPathFor(path).string());
     std::string error;
-    if (!WriteDurablyAndClose(
-            fd, impl_->values.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", error)) {
+    if (!WriteDurablyAndClose(fd, bytes, error)) {
         ReportSaveFailure(fmt::format("Can not save settings to '{0}' with error message '{1}'.",
                                       filePath_, error));
         RemoveUnfinishedFile(temporary);
@@ -329,6 +376,7 @@ bool SettingComponent::Save() {
     }
     dirty_ = false;
     retryPending_ = false;
+    tooLargeReported_ = false;
     if (!lastSaveFailure_.empty()) {
         Log::Info("Settings saved to '{0}' again.", filePath_);
         lastSaveFailure_.clear();
@@ -352,6 +400,22 @@ void SettingComponent::ReportSaveFailure(std::string message) {
     }
     Log::Error("{0}", message);
     lastSaveFailure_ = std::move(message);
+}
+
+// The values stay as they are (the next change tries again, so that removing
+// the value that grew them lets a save through); the warning is given once.
+void SettingComponent::ReportSaveTooLarge(std::size_t bytes) {
+    retryPending_ = true;
+    const std::string message = fmt::format(
+        "Can not save settings to '{0}': they would take {1} bytes, more than the {2} a "
+        "settings file may hold; the file keeps its last save.",
+        filePath_, bytes, kMaxFileBytes);
+    if (tooLargeReported_) {
+        Log::Debug("{0} (again)", message);
+        return;
+    }
+    tooLargeReported_ = true;
+    Log::Warning("{0}", message);
 }
 
 void SettingComponent::ReportTemporaryNameInTheWay(const std::string& temporary) {
@@ -471,13 +535,14 @@ std::optional<std::string> SettingComponent::GetJson(std::string_view key) const
 }
 
 bool SettingComponent::SetJson(std::string_view key, std::string_view json) {
-    Json parsed = Json::parse(json, nullptr, false);
-    if (parsed.is_discarded()) {
-        Log::Warning("Setting '{0}' can not hold '{1}', which is not JSON; it keeps its old value.",
-                     key, json);
+    std::string error;
+    std::optional<Json> parsed = Engine::JsonBounds::Parse<Json>(json, &error, kValueLimits);
+    if (!parsed) {
+        Log::Warning("Setting '{0}' can not hold '{1}' ({2}); it keeps its old value.", key,
+                     Shortened(json), error);
         return false;
     }
-    impl_->values[std::string(key)] = std::move(parsed);
+    impl_->values[std::string(key)] = std::move(*parsed);
     MarkChanged();
     return true;
 }

@@ -6,6 +6,12 @@
 // before. A file that cannot be read is kept aside under a new name with a
 // warning, and play goes on with defaults; a save never writes over it. A save
 // the disk refused is tried again at the next change.
+//
+// The file is compact JSON of at most kMaxFileBytes. A file that is larger,
+// nests deeper than the bound of outside JSON (engine/core/JsonBounds.h), or
+// whose values would not fit a save again, is unreadable and kept aside as a
+// broken one is. A save that would be larger is refused with a warning and the
+// file keeps its last save.
 
 #include "framework/core/FrameworkComponent.h"
 
@@ -20,6 +26,10 @@ namespace Framework {
 
 class SettingComponent final : public FrameworkComponent {
 public:
+    // The largest settings file read or written. The game's own values take
+    // under a kilobyte.
+    static constexpr std::size_t kMaxFileBytes = 1'000'000;
+
     SettingComponent();
     ~SettingComponent() override;
 
@@ -54,7 +64,8 @@ public:
     // The value under `key` as JSON text, whatever its kind; none when absent.
     std::optional<std::string> GetJson(std::string_view key) const;
     // Stores the JSON value `json` as it is; false with a warning (and the old
-    // value kept) when the text is not JSON.
+    // value kept) when the text is not JSON or nests so deep that the file
+    // holding it would break the bound of outside JSON.
     bool SetJson(std::string_view key, std::string_view json);
 
     // The path of the copy an unreadable file was kept under by the last Load().
@@ -66,6 +77,7 @@ public:
 private:
     bool KeepUnreadableFileAside(std::string problem);
     void ReportSaveFailure(std::string message);
+    void ReportSaveTooLarge(std::size_t bytes);
     void ReportTemporaryNameInTheWay(const std::string& temporary);
     void MarkChanged();
 
@@ -77,6 +89,9 @@ private:
     // Whether the latest save failed, so that the next change saves again.
     bool retryPending_ = false;
     bool temporaryInTheWayReported_ = false;
+    // Whether a save refused for its size was reported since the last save
+    // that went through.
+    bool tooLargeReported_ = false;
     // Why the file at FilePath() could not be read, while it could not be
     // kept aside either.
     std::optional<std::string> unreadableProblem_;

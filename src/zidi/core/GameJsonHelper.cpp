@@ -1,5 +1,6 @@
 #include "zidi/core/GameJsonHelper.h"
 
+#include "engine/core/JsonBounds.h"
 #include "framework/core/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -46,16 +47,17 @@ struct Reader::Impl {
 };
 
 Reader::Reader(std::string_view text) : impl_(std::make_unique<Impl>()) {
-    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_discarded()) {
-        error_ = "the text is not valid JSON";
+    std::string error;
+    std::optional<nlohmann::json> parsed = Engine::JsonBounds::Parse<nlohmann::json>(text, &error);
+    if (!parsed) {
+        error_ = "the text can not be read as JSON: " + error;
         return;
     }
-    if (!parsed.is_object()) {
-        error_ = std::string("the JSON value is ") + parsed.type_name() + ", not an object";
+    if (!parsed->is_object()) {
+        error_ = std::string("the JSON value is ") + parsed->type_name() + ", not an object";
         return;
     }
-    impl_->object = std::move(parsed);
+    impl_->object = std::move(*parsed);
 }
 
 Reader::~Reader() = default;
@@ -71,6 +73,19 @@ const nlohmann::json* Member(const nlohmann::json& object, std::string_view name
         return nullptr;
     const auto it = object.find(std::string(name));
     return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+// A member as a problem line shows it: its head only, as a member may be a
+// text of many kilobytes.
+std::string Shown(const nlohmann::json& member) {
+    constexpr std::size_t kShown = 200;
+    std::string text = member.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > kShown) {
+        const std::size_t size = text.size();
+        text.resize(kShown);
+        text += "... (" + std::to_string(size) + " bytes)";
+    }
+    return text;
 }
 
 bool FitsInt(const nlohmann::json& v) {
@@ -92,7 +107,7 @@ void Reader::operator()(std::string_view name, int& value) {
     if (FitsInt(*m))
         value = static_cast<int>(m->get<std::int64_t>());
     else
-        problems_.push_back(std::string(name) + " is not a 32-bit integer: " + m->dump());
+        problems_.push_back(std::string(name) + " is not a 32-bit integer: " + Shown(*m));
 }
 
 void Reader::operator()(std::string_view name, float& value) {
@@ -102,7 +117,7 @@ void Reader::operator()(std::string_view name, float& value) {
     if (m->is_number())
         value = m->get<float>();
     else
-        problems_.push_back(std::string(name) + " is not a number: " + m->dump());
+        problems_.push_back(std::string(name) + " is not a number: " + Shown(*m));
 }
 
 void Reader::operator()(std::string_view name, double& value) {
@@ -112,7 +127,7 @@ void Reader::operator()(std::string_view name, double& value) {
     if (m->is_number())
         value = m->get<double>();
     else
-        problems_.push_back(std::string(name) + " is not a number: " + m->dump());
+        problems_.push_back(std::string(name) + " is not a number: " + Shown(*m));
 }
 
 void Reader::operator()(std::string_view name, bool& value) {
@@ -122,7 +137,7 @@ void Reader::operator()(std::string_view name, bool& value) {
     if (m->is_boolean())
         value = m->get<bool>();
     else
-        problems_.push_back(std::string(name) + " is not a boolean: " + m->dump());
+        problems_.push_back(std::string(name) + " is not a boolean: " + Shown(*m));
 }
 
 void Reader::operator()(std::string_view name, std::string& value) {
@@ -132,7 +147,7 @@ void Reader::operator()(std::string_view name, std::string& value) {
     if (m->is_string())
         value = m->get<std::string>();
     else
-        problems_.push_back(std::string(name) + " is not a string: " + m->dump());
+        problems_.push_back(std::string(name) + " is not a string: " + Shown(*m));
 }
 
 void Reader::operator()(std::string_view name, std::vector<std::string>& value) {
@@ -145,7 +160,7 @@ void Reader::operator()(std::string_view name, std::vector<std::string>& value) 
     if (allStrings)
         value = m->get<std::vector<std::string>>();
     else
-        problems_.push_back(std::string(name) + " is not a list of strings: " + m->dump());
+        problems_.push_back(std::string(name) + " is not a list of strings: " + Shown(*m));
 }
 
 }  // namespace Json

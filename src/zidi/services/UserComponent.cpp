@@ -1,5 +1,6 @@
 #include "zidi/services/UserComponent.h"
 
+#include "engine/core/JsonBounds.h"
 #include "framework/core/Log.h"
 #include "framework/event/EventComponent.h"
 #include "framework/setting/SettingComponent.h"
@@ -130,12 +131,24 @@ struct StoredRecord {
 // The record inside the stored value: normally the JSON text of the record;
 // also the record's JSON object itself, as a hand-edited file may hold it.
 StoredRecord ReadStoredRecord(const std::string& storedJson) {
-    const nlohmann::json stored = nlohmann::json::parse(storedJson, nullptr, false);
+    // The stored value is the store's own: its text may be as long as the
+    // settings file.
+    const Engine::JsonBounds::Limits storeLimits{Engine::JsonBounds::kMaxNesting,
+                                                 Framework::SettingComponent::kMaxFileBytes};
+    std::string error;
+    const std::optional<nlohmann::json> parsed =
+        Engine::JsonBounds::Parse<nlohmann::json>(storedJson, &error, storeLimits);
+    if (!parsed)
+        return {std::nullopt, {error}};
+    const nlohmann::json& stored = *parsed;
     nlohmann::json object;
     if (stored.is_string()) {
-        object = nlohmann::json::parse(stored.get_ref<const std::string&>(), nullptr, false);
-        if (object.is_discarded())
-            return {std::nullopt, {"the text is not valid JSON"}};
+        // The record's text is outside JSON too: it is held to the same bounds.
+        std::optional<nlohmann::json> record =
+            Engine::JsonBounds::Parse<nlohmann::json>(stored.get_ref<const std::string&>(), &error);
+        if (!record)
+            return {std::nullopt, {"the text can not be read as JSON: " + error}};
+        object = std::move(*record);
         if (!object.is_object())
             return {std::nullopt,
                     {std::string("the JSON value is ") + object.type_name() + ", not an object"}};

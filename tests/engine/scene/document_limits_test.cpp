@@ -54,6 +54,21 @@ TEST_F(DocumentLimitsTest, DocumentsNestedTooDeepAreRefused) {
     world().Scenes().UnloadSceneImmediate(*scene);
 }
 
+// Children count as objects: two roots holding half a million children each
+// are past the bound, and nothing of the scene is built.
+TEST_F(DocumentLimitsTest, DocumentsOfMoreObjectsThanTheBoundAreRefused) {
+    std::string half = R"({"children": [{})";
+    for (std::size_t i = 1; i < Engine::Document::kMaxObjects / 2; ++i)
+        half += ",{}";
+    half += "]}";
+    const std::string text = R"({"name": "Crowd", "objects": [)" + half + "," + half + "]}";
+    const std::size_t scenes = world().Scenes().LoadedScenes().size();
+    std::string error;
+    EXPECT_EQ(Engine::LoadSceneDocument(text, "Crowd.scene", &error), nullptr);
+    EXPECT_NE(error.find("more than 1000000 objects"), std::string::npos) << error;
+    EXPECT_EQ(world().Scenes().LoadedScenes().size(), scenes);
+}
+
 // A layer of 1e10 was converted to an int with undefined behaviour.
 TEST_F(DocumentLimitsTest, NumbersOutOfRangeKeepTheFallback) {
     const auto document = Engine::Document::Parse(

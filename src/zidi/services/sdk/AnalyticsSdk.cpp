@@ -1,5 +1,6 @@
 #include "zidi/services/sdk/AnalyticsSdk.h"
 
+#include "engine/core/JsonBounds.h"
 #include "framework/core/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace Zandor {
@@ -95,15 +97,24 @@ void LoadRemoteConfig() {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    const nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    std::string error;
+    const std::optional<nlohmann::json> parsed =
+        Engine::JsonBounds::Parse<nlohmann::json>(text.str(), &error);
+    if (!parsed) {
+        Framework::Log::Warning(
+            "Can not read remote configuration '{0}': it is not a JSON object ({1}); fallback "
+            "values are used.",
+            path.string(), error);
+        return;
+    }
+    if (!parsed->is_object()) {
         Framework::Log::Warning(
             "Can not read remote configuration '{0}': it is not a JSON object; fallback values are "
             "used.",
             path.string());
         return;
     }
-    state.remoteValues = ParseRemoteValues(parsed, path.string());
+    state.remoteValues = ParseRemoteValues(*parsed, path.string());
     Framework::Log::Info("Remote configuration '{0}' read with {1} values.", path.string(),
                          state.remoteValues.size());
 }
