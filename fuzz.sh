@@ -6,6 +6,8 @@
 #   ./fuzz.sh [SECONDS] [TARGET...]     each target for SECONDS (default 60): the smoke run of ./test.sh
 #   ./fuzz.sh --runs N [TARGET...]      a campaign: each target until it has run N inputs in all
 #
+# JOBS targets run at a time (default the core count); in a campaign each
+# target may run as WORKERS processes that share its inputs (default 1).
 # A campaign resumes where the last one stopped: its inputs and counts live in
 # fuzz/campaign/ (counts.tsv: target, inputs run, findings), so a long
 # campaign spans sessions; each stop merges a target's new inputs into a small
@@ -37,6 +39,8 @@ elif [[ $# -gt 0 && ${1:-} =~ ^[0-9]+$ ]]; then
 fi
 [[ "$limit" =~ ^[0-9]+$ && "$limit" -gt 0 ]] || usage
 jobs=${JOBS:-$(nproc)}
+# Processes per target in a campaign: the cores the targets leave over.
+workers=${WORKERS:-1}
 build=build-fuzz
 campaign=fuzz/campaign
 counts=$campaign/counts.tsv
@@ -107,8 +111,19 @@ run_target() {
     local fresh=$build/scratch/$target.new
     rm -rf "$fresh"
     mkdir -p "$work" "$fresh"
-    "$build/fuzz/$target" -runs="$budget" "${limits[@]}" -print_final_stats=1 \
-      -artifact_prefix="$findings/" "$fresh" "$work" "$corpus" >"$log" 2>&1 || status=$?
+    # WORKERS processes share the target's budget and its new inputs.
+    local pids=() w
+    for ((w = 0; w < workers; w++)); do
+      "$build/fuzz/$target" -runs=$(((budget + workers - 1) / workers)) -seed=$((done + w + 1)) \
+        "${limits[@]}" -print_final_stats=1 -artifact_prefix="$findings/" "$fresh" "$work" "$corpus" \
+        >"$log.$w" 2>&1 &
+      pids+=($!)
+    done
+    for w in "${pids[@]}"; do
+      wait "$w" || status=$?
+    done
+    cat "$log".* >"$log"
+    rm -f "$log".*
   else
     work=$build/scratch/$target
     mkdir -p "$work"
@@ -117,8 +132,8 @@ run_target() {
       -artifact_prefix="$findings/" "$work" "$corpus" >"$log" 2>&1 || status=$?
   fi
   local rate units found=0
-  rate=$(sed -n 's/^stat::average_exec_per_sec:[[:space:]]*//p' "$log" | tail -n 1)
-  units=$(sed -n 's/^stat::number_of_executed_units:[[:space:]]*//p' "$log" | tail -n 1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec:[[:space:]]*//p' "$log" | awk '{ s += $1 } END { print s + 0 }')
+  units=$(sed -n 's/^stat::number_of_executed_units:[[:space:]]*//p' "$log" | awk '{ s += $1 } END { print s + 0 }')
   if [[ $status -ne 0 ]] || compgen -G "$findings/*" >/dev/null; then
     found=1
   fi

@@ -19,9 +19,9 @@ namespace Fuzz {
 
 inline void QuietLogs() {
     Engine::Log::SetConsoleEnabled(false);
-    // Broken input is reported through warnings; formatting them stays part
-    // of what is fuzzed, writing them out would only slow the run down.
-    Engine::Log::SetLevel(Engine::LogLevel::Warning);
+    // Broken input is reported through warnings: formatting and writing a
+    // few of them a run would only slow the fuzzer down; errors still show.
+    Engine::Log::SetLevel(Engine::LogLevel::Error);
 }
 
 // A static that is made on first use and never destroyed.

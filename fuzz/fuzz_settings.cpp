@@ -1,7 +1,8 @@
 // Arbitrary bytes as the whole settings file ("settings.json") at start: the
-// store loads it, every value is read in each form, the user record is read
-// from it as the game reads it, and a save followed by a load must give back
-// the same values.
+// store reads them as a load would, every value is read in each form, the
+// user record is read from them as the game reads it, and the text a save
+// would write must read back to the same values. Nothing touches the disk:
+// the file's reading and writing around these steps are tested on their own.
 
 #include "FuzzSupport.h"
 
@@ -12,38 +13,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A folder of its own, in memory where the machine has one: a save flushes
-// the file to the device, and the fuzzer saves once for every input.
-fs::path MakeFolder() {
-    std::error_code ec;
-    const fs::path base =
-        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "zidi-fuzz-settings-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        Fuzz::Fail("can not make a folder for the settings file");
-    return pattern;
-}
-
-const fs::path& Folder() {
-    static const fs::path folder = MakeFolder();
-    return folder;
-}
-
-void EmptyFolder() {
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(Folder(), ec))
-        fs::remove_all(entry.path(), ec);
-}
 
 struct Value {
     bool asBool = false;
@@ -69,32 +42,20 @@ std::vector<std::pair<std::string, Value>> ReadAll(const Framework::SettingCompo
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     Fuzz::QuietLogs();
-    std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(Folder(), ec);
-    });
-    Fuzz::Service<Framework::SettingComponent>("Setting").SetFilePath(
-        (Folder() / "settings.json").string());
+    Fuzz::Service<Framework::SettingComponent>("Setting");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Framework::SettingComponent& settings = Fuzz::Service<Framework::SettingComponent>("Setting");
-    EmptyFolder();
-    {
-        std::ofstream file(settings.FilePath(), std::ios::binary);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    if (settings.Load()) {
+    if (settings.ReadText(std::string(Fuzz::AsText(data, size)))) {
         const auto loaded = ReadAll(settings);
         if (settings.HasSetting("Setting.UserData"))
             ZIDI::GameJsonHelper::ToObject<ZIDI::UserData>(settings.GetString("Setting.UserData"));
-        if (!settings.Save())
-            Fuzz::Fail("a settings file that loads can not be saved");
-        if (!settings.Load())
-            Fuzz::Fail("a saved settings file does not load");
+        if (!settings.ReadText(settings.SavedText()))
+            Fuzz::Fail("the text a save writes for values that read does not read");
         if (ReadAll(settings) != loaded)
-            Fuzz::Fail("settings change when they are saved and loaded again");
+            Fuzz::Fail("settings change when they are saved and read again");
     }
     settings.RemoveAllSettings();
     return 0;

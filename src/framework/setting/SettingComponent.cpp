@@ -291,16 +291,31 @@ bool SettingComponent::Load() {
     if (!ec && size > kMaxFileBytes) {
         problem = fmt::format("the file has {0} bytes, more than the {1} a settings file may hold",
                               size, kMaxFileBytes);
-    } else if (ReadWholeFile(path, text, problem)) {
-        const std::optional<std::string> unreadable = ReadValues(text, impl_->values);
-        if (!unreadable) {
-            Log::Info("Load settings from '{0}' OK ({1} values).", filePath_, impl_->values.size());
-            return true;
-        }
-        problem = *unreadable;
+    } else if (ReadWholeFile(path, text, problem) && ReadText(text, &problem)) {
+        Log::Info("Load settings from '{0}' OK ({1} values).", filePath_, impl_->values.size());
+        return true;
     }
     KeepUnreadableFileAside(problem);
     return false;
+}
+
+bool SettingComponent::ReadText(const std::string& text, std::string* problem) {
+    impl_->values = Json::object();
+    std::optional<std::string> unreadable;
+    if (text.size() > kMaxFileBytes) {
+        unreadable =
+            fmt::format("the file has {0} bytes, more than the {1} a settings file may hold",
+                        text.size(), kMaxFileBytes);
+    } else {
+        unreadable = ReadValues(text, impl_->values);
+    }
+    if (unreadable && problem)
+        *problem = *unreadable;
+    return !unreadable;
+}
+
+std::string SettingComponent::SavedText() const {
+    return FileText(impl_->values);
 }
 
 bool SettingComponent::KeepUnreadableFileAside(std::string problem) {

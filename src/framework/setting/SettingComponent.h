@@ -46,6 +46,12 @@ public:
     // reason) when the write failed, in which case the old file is left as it
     // was and the values stay unsaved: the next change tries again.
     bool Save();
+    // The store's values from a settings file's text, as Load() reads a file,
+    // but without one: false, with `problem` said and the store empty, when a
+    // load would keep that file aside. For checks that must not touch disk.
+    bool ReadText(const std::string& text, std::string* problem = nullptr);
+    // The text Save() writes for the values held now.
+    std::string SavedText() const;
 
     bool HasSetting(std::string_view key) const;
     void RemoveSetting(std::string_view key);
