@@ -5,12 +5,17 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
 namespace ZIDI::XmlLocalizationHelper {
 namespace {
+
+// A dictionary string longer than this is refused with its dictionary, as a
+// table row that long is: no text of the game comes near it.
+constexpr std::size_t kMaxStringBytes = 64 * 1024;
 
 class DictionaryFormatError : public std::runtime_error {
 public:
@@ -35,6 +40,12 @@ bool AddStrings(Framework::LocalizationComponent& manager, const pugi::xml_node&
         const std::string_view value = RequiredAttribute(node, "Value");
         if (key.empty())
             throw DictionaryFormatError("Key is invalid.");
+        if (key.size() > kMaxStringBytes || value.size() > kMaxStringBytes) {
+            throw DictionaryFormatError(
+                "A string of " + std::to_string(std::max(key.size(), value.size())) +
+                " bytes is longer than the " + std::to_string(kMaxStringBytes) +
+                " a dictionary string may hold.");
+        }
         if (!manager.AddRawString(key, value)) {
             Framework::Log::Warning(
                 "Can not add raw string with key '{0}' which may be invalid or duplicate.", key);

@@ -96,14 +96,17 @@ TEST_F(XmlLocalizationTest, MalformedDocumentsFailWithTheExceptionWarning) {
          "Value=\"b\"/></Dictionary></Dictionaries>",
          "Key is invalid."},
         {"", "Can not parse dictionary data with exception '"},
+        {"<Dictionaries><Dictionary Language=\"English\"><String Key=\"long\" Value=\"" +
+             std::string(64 * 1024 + 1, 'x') + "\"/></Dictionary></Dictionaries>",
+         "A string of 65537 bytes is longer than the 65536 a dictionary string may hold."},
     };
     for (const auto& [xml, warning] : cases) {
         log.Clear();
-        EXPECT_FALSE(Parse(xml)) << xml;
-        EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, warning)) << xml;
+        EXPECT_FALSE(Parse(xml)) << xml.substr(0, 120);
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, warning)) << xml.substr(0, 120);
         EXPECT_TRUE(
             log.Contains(Engine::LogLevel::Warning, "Can not parse dictionary data with exception"))
-            << xml;
+            << xml.substr(0, 120);
     }
     EXPECT_EQ(localization.DictionaryCount(), 0u);
 }
