@@ -1,13 +1,41 @@
 #include "engine/render/ParticleBurst.h"
 
+#include "engine/core/Log.h"
 #include "engine/scene/Document.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace Engine {
+namespace {
+
+// "Root/Child/Object": a template's root carries the template's name.
+std::string PathOf(const GameObject& object) {
+    std::string path = object.Name();
+    for (const Transform* t = object.GetTransform().Parent(); t != nullptr; t = t->Parent())
+        path = t->GetGameObject().Name() + "/" + path;
+    return path;
+}
+
+}  // namespace
+
+void ParticleBurst::SetCount(int count) {
+    TakeCount(count, std::to_string(count));
+}
+
+void ParticleBurst::TakeCount(double asked, std::string_view askedText) {
+    if (asked > kMaxCount) {
+        Log::Warning("ParticleBurst on '" + PathOf(GetGameObject()) + "' asks for " +
+                     std::string(askedText) + " particles; it plays at most " +
+                     std::to_string(kMaxCount) + ".");
+        count_ = kMaxCount;
+        return;
+    }
+    count_ = asked > 0 ? static_cast<int>(asked) : 0;
+}
 
 void ParticleBurst::Play() {
     if (!seeded_) {
@@ -77,7 +105,11 @@ void ParticleBurst::AppendBillboards(std::vector<Billboard>& out) const {
 }
 
 void ParticleBurst::ReadFields(const DocumentNode& fields) {
-    SetCount(fields.GetInt("count", count_));
+    // Read as a float, so that a count beyond an int's range is clamped too
+    // rather than kept at the default without a word.
+    const DocumentNode count = fields["count"];
+    if (count.IsNumber())
+        TakeCount(count.AsFloat(static_cast<float>(count_)), count.Dump());
     SetLifetime(fields.GetFloat("lifetime", lifetime_));
     speed_ = fields.GetFloat("speed", speed_);
     size_ = fields.GetFloat("size", size_);

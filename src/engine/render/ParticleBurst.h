@@ -7,12 +7,17 @@
 //
 // Document fields: "count", "lifetime", "speed", "size", "endSize", "color",
 // "endColor", "gravity", "loop", "playOnEnable".
+//
+// A burst throws out at most kMaxCount particles: the shipped effects use a
+// few dozen, and a template asking for billions would otherwise take the
+// memory of the whole device. A larger count plays kMaxCount, with a warning.
 
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/scene/Behaviour.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
@@ -36,8 +41,11 @@ public:
     void Stop();
     bool IsPlaying() const { return playing_; }
 
+    static constexpr int kMaxCount = 1000;
+
     int Count() const { return count_; }
-    void SetCount(int count) { count_ = count < 0 ? 0 : count; }
+    // Clamped to 0 .. kMaxCount.
+    void SetCount(int count);
     float Lifetime() const { return lifetime_; }
     void SetLifetime(float seconds) { lifetime_ = seconds > 1e-3f ? seconds : 1e-3f; }
     float Speed() const { return speed_; }
@@ -64,6 +72,7 @@ public:
 private:
     void Emit();
     void Advance(float dt);
+    void TakeCount(double asked, std::string_view askedText);
 
     int count_ = 16;
     float lifetime_ = 0.8f;

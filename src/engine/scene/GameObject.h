@@ -1,14 +1,14 @@
 #pragma once
+#include "engine/core/Object.h"
+#include "engine/scene/BehaviourHooks.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include "engine/core/Object.h"
-#include "engine/scene/BehaviourHooks.h"
-#include "engine/scene/Component.h"
-#include "engine/scene/Transform.h"
 
 namespace Engine {
 
@@ -60,45 +60,55 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_) {
-            if (c->IsDestroying()) continue;
-            if (auto* t = ComponentCast<T>(c.get())) return t;
+            if (c->IsDestroying())
+                continue;
+            if (auto* t = ComponentCast<T>(c.get()))
+                return t;
         }
         return nullptr;
     }
     template <class T>
     T& GetOrAddComponent() {
-        if (T* existing = GetComponent<T>()) return *existing;
+        if (T* existing = GetComponent<T>())
+            return *existing;
         return AddComponent<T>();
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_) {
-            if (c->IsDestroying()) continue;
-            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
+            if (c->IsDestroying())
+                continue;
+            if (auto* t = ComponentCast<T>(c.get()))
+                out.push_back(t);
         }
     }
     // This object, then its ancestors.
     template <class T>
     T* GetComponentInParent() const {
         for (const Transform* t = transform_; t != nullptr; t = t->Parent()) {
-            if (T* found = t->GetGameObject().template GetComponent<T>()) return found;
+            if (T* found = t->GetGameObject().template GetComponent<T>())
+                return found;
         }
         return nullptr;
     }
     // This object, then its descendants depth-first in child order.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy_) return nullptr;
-        if (T* found = GetComponent<T>()) return found;
+        if (!includeInactive && !activeInHierarchy_)
+            return nullptr;
+        if (T* found = GetComponent<T>())
+            return found;
         for (const Transform* child : transform_->Children()) {
-            if (T* found = child->GetGameObject().template GetComponentInChildren<T>(includeInactive))
+            if (T* found =
+                    child->GetGameObject().template GetComponentInChildren<T>(includeInactive))
                 return found;
         }
         return nullptr;
     }
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy_) return;
+        if (!includeInactive && !activeInHierarchy_)
+            return;
         GetComponents(out);
         for (const Transform* child : transform_->Children())
             child->GetGameObject().GetComponentsInChildren(out, includeInactive);
@@ -120,6 +130,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     Scene* scene_ = nullptr;
+    // Where its scene keeps it while it is a root.
+    std::size_t rootSlot_ = 0;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;  // the transform first
     std::vector<std::unique_ptr<GameObject>> ownedChildren_;

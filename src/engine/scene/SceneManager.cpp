@@ -1,22 +1,26 @@
 #include "engine/scene/SceneManager.h"
 
-#include <algorithm>
-
 #include "engine/scene/World.h"
+
+#include <algorithm>
 
 namespace Engine {
 
 SceneManager::SceneManager(World& world) : world_(world) {}
 
-SceneManager::~SceneManager() { UnloadAll(); }
+SceneManager::~SceneManager() {
+    UnloadAll();
+}
 
 Scene& SceneManager::CreateScene(std::string name, std::string path) {
     scenes_.push_back(std::make_unique<Scene>(std::move(name), std::move(path)));
     Scene& scene = *scenes_.back();
-    if (active_ == nullptr) active_ = &scene;
+    if (active_ == nullptr)
+        active_ = &scene;
     // The kept scene stays last, so that finds search the loaded scenes first.
     if (kept_ != nullptr) {
-        auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.get() == kept_; });
+        auto it = std::find_if(scenes_.begin(), scenes_.end(),
+                               [&](const auto& s) { return s.get() == kept_; });
         std::rotate(it, it + 1, scenes_.end());
     }
     return scene;
@@ -24,8 +28,9 @@ Scene& SceneManager::CreateScene(std::string name, std::string path) {
 
 Scene* SceneManager::FindSceneByPath(std::string_view path) const {
     for (const auto& s : scenes_) {
-        if (s->Path() == path && std::none_of(pendingUnloads_.begin(), pendingUnloads_.end(),
-                                              [&](const PendingUnload& p) { return p.scene == s.get(); }))
+        if (s->Path() == path &&
+            std::none_of(pendingUnloads_.begin(), pendingUnloads_.end(),
+                         [&](const PendingUnload& p) { return p.scene == s.get(); }))
             return s.get();
     }
     return nullptr;
@@ -33,17 +38,20 @@ Scene* SceneManager::FindSceneByPath(std::string_view path) const {
 
 Scene* SceneManager::FindSceneByName(std::string_view name) const {
     for (const auto& s : scenes_) {
-        if (s->Name() == name) return s.get();
+        if (s->Name() == name)
+            return s.get();
     }
     return nullptr;
 }
 
 void SceneManager::UnloadScene(Scene& scene, std::function<void()> done) {
     for (const PendingUnload& p : pendingUnloads_) {
-        if (p.scene == &scene) return;
+        if (p.scene == &scene)
+            return;
     }
     // Every object stops running hooks from now on.
-    for (GameObject* root : scene.RootObjects()) world_.Destroy(*root);
+    for (GameObject* root : scene.RootObjects())
+        world_.Destroy(*root);
     pendingUnloads_.push_back({&scene, std::move(done)});
 }
 
@@ -52,34 +60,43 @@ void SceneManager::RunPendingUnloads() {
     pendingUnloads_.clear();
     for (PendingUnload& p : pending) {
         UnloadSceneImmediate(*p.scene);
-        if (p.done) p.done();
+        if (p.done)
+            p.done();
     }
 }
 
 void SceneManager::UnloadSceneImmediate(Scene& scene) {
-    for (GameObject* root : scene.RootObjects()) world_.DestroyImmediate(*root);
-    if (active_ == &scene) active_ = nullptr;
-    if (kept_ == &scene) kept_ = nullptr;
+    for (GameObject* root : scene.RootObjects())
+        world_.DestroyImmediate(*root);
+    if (active_ == &scene)
+        active_ = nullptr;
+    if (kept_ == &scene)
+        kept_ = nullptr;
     std::erase_if(scenes_, [&](const auto& s) { return s.get() == &scene; });
-    if (active_ == nullptr && !scenes_.empty() && scenes_.front().get() != kept_) active_ = scenes_.front().get();
+    if (active_ == nullptr && !scenes_.empty() && scenes_.front().get() != kept_)
+        active_ = scenes_.front().get();
 }
 
 void SceneManager::UnloadAll() {
-    while (!scenes_.empty()) UnloadSceneImmediate(*scenes_.back());
+    while (!scenes_.empty())
+        UnloadSceneImmediate(*scenes_.back());
     pendingUnloads_.clear();
 }
 
 void SceneManager::KeepAcrossLoads(GameObject& object) {
-    if (object.GetTransform().Parent() != nullptr) object.GetTransform().SetParent(nullptr);
+    if (object.GetTransform().Parent() != nullptr)
+        object.GetTransform().SetParent(nullptr);
     if (kept_ == nullptr) {
         Scene* previousActive = active_;
         kept_ = &CreateScene("DontDestroyOnLoad");
         active_ = previousActive != nullptr ? previousActive : nullptr;
     }
-    if (object.GetScene() == kept_) return;
+    if (object.GetScene() == kept_)
+        return;
     Scene* from = object.GetScene();
     std::unique_ptr<GameObject> owned = from != nullptr ? from->TakeRoot(object) : nullptr;
-    if (owned) kept_->AddRoot(std::move(owned));
+    if (owned)
+        kept_->AddRoot(std::move(owned));
 }
 
 bool SceneManager::ForEachObjectUntil(const std::function<bool(GameObject&)>& visit,
@@ -87,21 +104,28 @@ bool SceneManager::ForEachObjectUntil(const std::function<bool(GameObject&)>& vi
     std::vector<GameObject*> stack;
     for (const auto& scene : scenes_) {
         const auto roots = scene->RootObjects();
-        for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+            stack.push_back(*it);
         while (!stack.empty()) {
             GameObject* o = stack.back();
             stack.pop_back();
-            if (o->IsDestroying()) continue;
-            if (!includeInactive && !o->ActiveInHierarchy()) continue;
-            if (visit(*o)) return true;
+            if (o->IsDestroying())
+                continue;
+            if (!includeInactive && !o->ActiveInHierarchy())
+                continue;
+            if (visit(*o))
+                return true;
             const auto& children = o->GetTransform().Children();
-            for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back(&(*c)->GetGameObject());
+            for (auto c = children.rbegin(); c != children.rend(); ++c)
+                stack.push_back(&(*c)->GetGameObject());
         }
     }
     return false;
 }
 
-const ComponentIndex& SceneManager::AttachedComponents() const { return world_.AttachedComponents(); }
+const ComponentIndex& SceneManager::AttachedComponents() const {
+    return world_.AttachedComponents();
+}
 
 namespace {
 // Where a walk of the loaded scenes meets a component: the object's scene, its
@@ -113,7 +137,8 @@ struct WalkPosition {
     Component* component = nullptr;
 
     friend bool operator<(const WalkPosition& a, const WalkPosition& b) {
-        if (a.path != b.path) return a.path < b.path;  // a parent's path is a prefix of its children's
+        if (a.path != b.path)
+            return a.path < b.path;  // a parent's path is a prefix of its children's
         return a.componentIndex < b.componentIndex;
     }
 };
@@ -122,7 +147,8 @@ template <class Range, class Item>
 std::size_t IndexOf(const Range& range, const Item* item) {
     std::size_t i = 0;
     for (const auto& entry : range) {
-        if (&*entry == item) return i;
+        if (&*entry == item)
+            return i;
         ++i;
     }
     return i;
@@ -134,7 +160,8 @@ std::vector<Component*> SceneManager::FindableInWalkOrder(std::vector<Component*
     std::vector<WalkPosition> positions;
     positions.reserve(candidates.size());
     for (Component* c : candidates) {
-        if (c->IsDestroying()) continue;
+        if (c->IsDestroying())
+            continue;
         WalkPosition position;
         position.component = c;
         const GameObject& object = c->GetGameObject();
@@ -149,16 +176,20 @@ std::vector<Component*> SceneManager::FindableInWalkOrder(std::vector<Component*
                 break;
             }
             const Transform* parent = o->GetTransform().Parent();
-            if (parent == nullptr) break;
+            if (parent == nullptr)
+                break;
             position.path.push_back(IndexOf(parent->Children(), &o->GetTransform()));
             o = &parent->GetGameObject();
         }
-        if (!reachable) continue;
+        if (!reachable)
+            continue;
         const Scene* scene = o->GetScene();
         const std::size_t sceneIndex = scene != nullptr ? IndexOf(scenes_, scene) : scenes_.size();
-        if (sceneIndex == scenes_.size()) continue;
-        const std::size_t rootIndex = IndexOf(scene->roots_, o);
-        if (rootIndex == scene->roots_.size()) continue;
+        if (sceneIndex == scenes_.size())
+            continue;
+        const std::size_t rootIndex = scene->RootSlotOf(*o);
+        if (rootIndex == scene->roots_.size())
+            continue;
         position.path.push_back(rootIndex);
         position.path.push_back(sceneIndex);
         std::reverse(position.path.begin(), position.path.end());
@@ -167,11 +198,13 @@ std::vector<Component*> SceneManager::FindableInWalkOrder(std::vector<Component*
     std::sort(positions.begin(), positions.end());
     std::vector<Component*> found;
     found.reserve(positions.size());
-    for (const WalkPosition& p : positions) found.push_back(p.component);
+    for (const WalkPosition& p : positions)
+        found.push_back(p.component);
     return found;
 }
 
-void SceneManager::ForEachObject(const std::function<void(GameObject&)>& visit, bool includeInactive) const {
+void SceneManager::ForEachObject(const std::function<void(GameObject&)>& visit,
+                                 bool includeInactive) const {
     ForEachObjectUntil(
         [&](GameObject& o) {
             visit(o);
@@ -187,9 +220,11 @@ GameObject* SceneManager::FindObjectByName(std::string_view name) const {
         const std::string_view rest = name.substr(slash + 1);
         for (const auto& scene : scenes_) {
             for (GameObject* root : scene->RootObjects()) {
-                if (root->Name() != rootName || !root->ActiveInHierarchy() || root->IsDestroying()) continue;
+                if (root->Name() != rootName || !root->ActiveInHierarchy() || root->IsDestroying())
+                    continue;
                 if (Transform* t = root->GetTransform().Find(rest)) {
-                    if (t->GetGameObject().ActiveInHierarchy()) return &t->GetGameObject();
+                    if (t->GetGameObject().ActiveInHierarchy())
+                        return &t->GetGameObject();
                 }
             }
         }
@@ -198,7 +233,8 @@ GameObject* SceneManager::FindObjectByName(std::string_view name) const {
     GameObject* found = nullptr;
     ForEachObjectUntil(
         [&](GameObject& o) {
-            if (o.Name() != name) return false;
+            if (o.Name() != name)
+                return false;
             found = &o;
             return true;
         },
@@ -210,7 +246,8 @@ GameObject* SceneManager::FindObjectWithTag(std::string_view tag) const {
     GameObject* found = nullptr;
     ForEachObjectUntil(
         [&](GameObject& o) {
-            if (o.Tag() != tag) return false;
+            if (o.Tag() != tag)
+                return false;
             found = &o;
             return true;
         },
@@ -222,7 +259,8 @@ std::vector<GameObject*> SceneManager::FindObjectsWithTag(std::string_view tag) 
     std::vector<GameObject*> found;
     ForEachObject(
         [&](GameObject& o) {
-            if (o.Tag() == tag) found.push_back(&o);
+            if (o.Tag() == tag)
+                found.push_back(&o);
         },
         false);
     return found;

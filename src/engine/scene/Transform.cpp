@@ -22,11 +22,7 @@ Transform* Transform::GetChild(std::size_t index) const {
 std::size_t Transform::SiblingIndex() const {
     if (parent_ == nullptr) {
         Scene* scene = GetGameObject().GetScene();
-        if (scene == nullptr)
-            return 0;
-        const auto roots = scene->RootObjects();
-        const auto it = std::find(roots.begin(), roots.end(), &GetGameObject());
-        return static_cast<std::size_t>(it - roots.begin());
+        return scene == nullptr ? 0 : scene->RootIndexOf(GetGameObject());
     }
     const auto& siblings = parent_->children_;
     return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), this) -

@@ -1,12 +1,12 @@
 #include "engine/scene/World.h"
 
-#include <algorithm>
-#include <cassert>
-
 #include "engine/core/Log.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+
+#include <algorithm>
+#include <cassert>
 
 namespace Engine {
 namespace {
@@ -17,15 +17,21 @@ template <class Fn>
 void ForEachInTree(GameObject& root, Fn&& fn) {
     fn(root);
     const auto children = root.GetTransform().Children();
-    for (Transform* c : children) ForEachInTree(c->GetGameObject(), fn);
+    for (Transform* c : children)
+        ForEachInTree(c->GetGameObject(), fn);
 }
 
-std::vector<Behaviour*> BehavioursOf(GameObject& object) {
-    std::vector<Behaviour*> list;
-    for (const auto& c : object.Components()) {
-        if (auto* b = ComponentCast<Behaviour>(c.get())) list.push_back(b);
+// Calls `fn` with each behaviour the object has on entry, in order. Hooks may
+// add components (those wait for the next walk) but never remove one before
+// the end of the frame, so the walk goes by index and needs no list of its
+// own: a scene's load and unload make no allocation per object here.
+template <class Fn>
+void ForEachBehaviourOf(GameObject& object, Fn&& fn) {
+    const std::size_t count = object.Components().size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (auto* b = ComponentCast<Behaviour>(object.Components()[i].get()))
+            fn(*b);
     }
-    return list;
 }
 }  // namespace
 
@@ -56,23 +62,32 @@ World& World::Get() {
     return *g_world;
 }
 
-World* World::Instance() { return g_world; }
+World* World::Instance() {
+    return g_world;
+}
 
 // Systems may be added while a frame walks them (a system made on first use),
 // so the walks go by index.
 void World::AddSystem(WorldSystem& system) {
-    if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) systems_.push_back(&system);
+    if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end())
+        systems_.push_back(&system);
 }
 
-void World::RemoveSystem(WorldSystem& system) { std::erase(systems_, &system); }
+void World::RemoveSystem(WorldSystem& system) {
+    std::erase(systems_, &system);
+}
 
-std::size_t World::BehaviourCount() const { return liveBehaviours_; }
+std::size_t World::BehaviourCount() const {
+    return liveBehaviours_;
+}
 
 void World::OnComponentAttached(Component& component, BehaviourHooks::Set hooks) {
     auto* behaviour = ComponentCast<Behaviour>(&component);
-    if (behaviour == nullptr) return;
+    if (behaviour == nullptr)
+        return;
     RegisterBehaviour(*behaviour, hooks);
-    if (!IsInstantiating() && component.GetGameObject().ActiveInHierarchy()) ActivateBehaviour(*behaviour);
+    if (!IsInstantiating() && component.GetGameObject().ActiveInHierarchy())
+        ActivateBehaviour(*behaviour);
 }
 
 void World::RegisterBehaviour(Behaviour& behaviour, BehaviourHooks::Set hooks) {
@@ -104,7 +119,8 @@ void World::CompactBehaviours() {
 }
 
 void World::ActivateBehaviour(Behaviour& b) {
-    if (b.IsDestroying()) return;
+    if (b.IsDestroying())
+        return;
     if (!b.created_) {
         b.created_ = true;
         b.OnCreate();
@@ -130,46 +146,56 @@ void World::ActivateTree(GameObject& root) {
         const Transform* parent = o.GetTransform().Parent();
         const bool parentActive = parent == nullptr || parent->GetGameObject().ActiveInHierarchy();
         const bool now = o.ActiveSelf() && parentActive;
-        if (now && !o.activeInHierarchy_) turnedOn.push_back(&o);
+        if (now && !o.activeInHierarchy_)
+            turnedOn.push_back(&o);
         o.activeInHierarchy_ = now;
     });
-    if (IsInstantiating()) return;
+    if (IsInstantiating())
+        return;
     for (GameObject* o : turnedOn) {
-        if (!ObjectStore::IsAlive(o->Id()) || !o->ActiveInHierarchy()) continue;
-        for (Behaviour* b : BehavioursOf(*o)) {
-            if (o->ActiveInHierarchy()) ActivateBehaviour(*b);
-        }
+        if (!ObjectStore::IsAlive(o->Id()) || !o->ActiveInHierarchy())
+            continue;
+        ForEachBehaviourOf(*o, [&](Behaviour& b) {
+            if (o->ActiveInHierarchy())
+                ActivateBehaviour(b);
+        });
     }
 }
 
 void World::DeactivateTree(GameObject& root) {
     std::vector<GameObject*> turnedOff;
     ForEachInTree(root, [&](GameObject& o) {
-        if (o.activeInHierarchy_) turnedOff.push_back(&o);
+        if (o.activeInHierarchy_)
+            turnedOff.push_back(&o);
         o.activeInHierarchy_ = false;
     });
     for (GameObject* o : turnedOff) {
-        for (Behaviour* b : BehavioursOf(*o)) {
-            DeactivateBehaviour(*b);
-            sequences_->StopAllOwnedBy(b->Id());
-        }
+        ForEachBehaviourOf(*o, [&](Behaviour& b) {
+            DeactivateBehaviour(b);
+            sequences_->StopAllOwnedBy(b.Id());
+        });
     }
 }
 
 void World::EndInstantiate(const std::vector<GameObject*>& roots) {
     assert(instantiateDepth_ > 0);
-    if (--instantiateDepth_ > 0) return;
+    if (--instantiateDepth_ > 0)
+        return;
     for (GameObject* root : roots) {
-        if (!ObjectStore::IsAlive(root->Id())) continue;
+        if (!ObjectStore::IsAlive(root->Id()))
+            continue;
         std::vector<GameObject*> active;
         ForEachInTree(*root, [&](GameObject& o) {
-            if (o.ActiveInHierarchy()) active.push_back(&o);
+            if (o.ActiveInHierarchy())
+                active.push_back(&o);
         });
         for (GameObject* o : active) {
-            if (!ObjectStore::IsAlive(o->Id())) continue;
-            for (Behaviour* b : BehavioursOf(*o)) {
-                if (o->ActiveInHierarchy()) ActivateBehaviour(*b);
-            }
+            if (!ObjectStore::IsAlive(o->Id()))
+                continue;
+            ForEachBehaviourOf(*o, [&](Behaviour& b) {
+                if (o->ActiveInHierarchy())
+                    ActivateBehaviour(b);
+            });
         }
     }
 }
@@ -183,7 +209,8 @@ void World::ForEachLiveBehaviour(BehaviourHooks::Set hook, Fn&& fn) {
         if ((behaviours_[i].calls & hook) == 0)
             continue;
         Behaviour* b = behaviours_[i].behaviour;
-        if (b == nullptr || !b->live_ || b->IsDestroying()) continue;
+        if (b == nullptr || !b->live_ || b->IsDestroying())
+            continue;
         fn(*b);
     }
 }
@@ -218,10 +245,12 @@ void World::RunPhysicsSteps() {
             if (b.started_)
                 b.OnPhysicsStep();
         });
-        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(step);
+        for (std::size_t i = 0; i < systems_.size(); ++i)
+            systems_[i]->PhysicsStep(step);
         time_.inPhysicsStep = false;
     }
-    if (physicsAccumulator_ < 0) physicsAccumulator_ = 0;
+    if (physicsAccumulator_ < 0)
+        physicsAccumulator_ = 0;
 }
 
 void World::RunFrame(float deltaSeconds, float realSeconds) {
@@ -230,7 +259,8 @@ void World::RunFrame(float deltaSeconds, float realSeconds) {
     time_.realTime += time_.unscaledDeltaTime;
     time_.deltaTime = deltaSeconds * time_.timeScale;
 
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame();
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i]->BeginFrame();
     RunPhysicsSteps();
 
     RunPendingStarts();
@@ -238,37 +268,45 @@ void World::RunFrame(float deltaSeconds, float realSeconds) {
         if (b.started_)
             b.OnFrameUpdate();
     });
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FrameUpdate(time_.deltaTime);
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i]->FrameUpdate(time_.deltaTime);
     sequences_->ResumeUpdatePhase();
     ForEachLiveBehaviour(BehaviourHooks::kAfterFrame, [](Behaviour& b) {
         if (b.started_)
             b.OnAfterFrame();
     });
 
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i]->Render();
 
     sequences_->ResumeEndOfFramePhase();
     SweepDestroyed();
     scenes_->RunPendingUnloads();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame();
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i]->EndFrame();
     auto actions = std::move(endOfFrameActions_);
     endOfFrameActions_.clear();
-    for (auto& action : actions) action();
+    for (auto& action : actions)
+        action();
     // Game time of the next frame.
     time_.time += time_.deltaTime;
 }
 
-void World::AtEndOfFrame(std::function<void()> action) { endOfFrameActions_.push_back(std::move(action)); }
+void World::AtEndOfFrame(std::function<void()> action) {
+    endOfFrameActions_.push_back(std::move(action));
+}
 
 void World::MarkDestroying(GameObject& object) {
     ForEachInTree(object, [&](GameObject& o) {
         o.destroying_ = true;
-        for (const auto& c : o.Components()) c->destroying_ = true;
+        for (const auto& c : o.Components())
+            c->destroying_ = true;
     });
 }
 
 void World::Destroy(GameObject& object) {
-    if (object.IsDestroying()) return;
+    if (object.IsDestroying())
+        return;
     // The object goes at the end of the frame; its hooks stop now, and it
     // leaves the hierarchy's active set, so its behaviours see OnDisable then.
     MarkDestroying(object);
@@ -276,7 +314,8 @@ void World::Destroy(GameObject& object) {
 }
 
 void World::Destroy(Component& component) {
-    if (component.IsDestroying()) return;
+    if (component.IsDestroying())
+        return;
     if (ComponentCast<Transform>(&component) != nullptr) {
         Destroy(component.GetGameObject());
         return;
@@ -288,20 +327,21 @@ void World::Destroy(Component& component) {
 void World::TearDownTree(GameObject& object) {
     // Children before parents; within an object, components in order.
     const auto children = object.GetTransform().Children();
-    for (Transform* c : children) TearDownTree(c->GetGameObject());
-    for (Behaviour* b : BehavioursOf(object)) {
-        if (b->live_) {
-            b->live_ = false;
-            b->OnDisable();
+    for (Transform* c : children)
+        TearDownTree(c->GetGameObject());
+    ForEachBehaviourOf(object, [&](Behaviour& b) {
+        if (b.live_) {
+            b.live_ = false;
+            b.OnDisable();
         }
-        sequences_->StopAllOwnedBy(b->Id());
-        if (b->created_ && !b->destroyed_) {
-            b->destroyed_ = true;
-            b->OnDestroy();
+        sequences_->StopAllOwnedBy(b.Id());
+        if (b.created_ && !b.destroyed_) {
+            b.destroyed_ = true;
+            b.OnDestroy();
         }
-        sequences_->StopAllOwnedBy(b->Id());
-        UnregisterBehaviour(*b);
-    }
+        sequences_->StopAllOwnedBy(b.Id());
+        UnregisterBehaviour(b);
+    });
 }
 
 void World::ReleaseObject(GameObject& object) {
@@ -330,7 +370,8 @@ void World::SweepDestroyed() {
         pendingDestroy_.clear();
         for (const ObjectId id : pending) {
             Object* object = ObjectStore::Resolve(id);
-            if (object == nullptr) continue;  // went with its parent already
+            if (object == nullptr)
+                continue;  // went with its parent already
             if (auto* go = dynamic_cast<GameObject*>(object)) {
                 TearDownTree(*go);
                 ReleaseObject(*go);
