@@ -8,10 +8,11 @@
 #
 # JOBS targets run at a time (default the core count); in a campaign each
 # target may run as WORKERS processes that share its inputs (default 1).
-# A campaign resumes where the last one stopped: its inputs and counts live in
-# fuzz/campaign/ (counts.tsv: target, inputs run, findings), so a long
-# campaign spans sessions; each stop merges a target's new inputs into a small
-# corpus there. A timed run keeps its new inputs in build-fuzz/scratch/ and
+# A campaign resumes where the last one stopped: its counts live in
+# fuzz/campaign/counts.tsv (target, inputs run, findings) and its corpora in
+# fuzz/campaign/<target>/, packed into fuzz/campaign/corpora.tar.xz for git,
+# so a long campaign spans sessions; each stop merges a target's new inputs
+# into its corpus. A timed run keeps its new inputs in build-fuzz/scratch/ and
 # never touches the committed corpora.
 #
 # Inputs may be up to 1 MiB (a document nested deep, a table of many rows);
@@ -152,6 +153,13 @@ run_target() {
   printf '%-28s %12s %12s  %s\n' "$target" "${rate:-?}" "$total" "ok" >"$result"
 }
 
+# The campaign's corpora travel in git as one small archive; their folders
+# are unpacked from it when missing and packed into it again at the end.
+corpora=$campaign/corpora.tar.xz
+if [[ $mode == runs && -f "$corpora" ]]; then
+  tar -xJf "$corpora" -C "$campaign" --skip-old-files
+fi
+
 echo "== ${#targets[@]} targets, $jobs at a time, $([[ $mode == runs ]] && echo "to $limit inputs each" || echo "${limit}s each")"
 running=0
 for target in "${targets[@]}"; do
@@ -163,6 +171,10 @@ for target in "${targets[@]}"; do
   running=$((running + 1))
 done
 wait || true
+
+if [[ $mode == runs ]]; then
+  (cd "$campaign" && tar -cJf corpora.tar.xz.new --sort=name fuzz_*/ && mv corpora.tar.xz.new corpora.tar.xz)
+fi
 
 echo
 printf '%-28s %12s %12s  %s\n' "target" "exec/s" "inputs" "result"
