@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -151,6 +152,39 @@ void BM_SceneUnload(benchmark::State& state, Shape shape) {
     Report(state, quiet, loaded);
 }
 
+// The floor of an unload: as many objects, each a few heap blocks of about
+// the sizes a scene object holds (its object, transform, two components,
+// name and lists), made in order and freed in order with nothing else done.
+// Its growth from 20,000 to 200,000 is what the allocator and the caches
+// alone cost; the scene's unload is measured against it.
+struct FloorObject {
+    std::string name;
+    std::vector<std::unique_ptr<std::byte[]>> blocks;
+};
+
+void BM_FreeFloor(benchmark::State& state) {
+    const auto objects = static_cast<std::size_t>(state.range(0));
+    constexpr std::size_t kBlockSizes[] = {320, 256, 192, 288, 96};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto all = std::make_unique<std::vector<FloorObject>>();
+        all->reserve(objects);
+        for (std::size_t i = 0; i < objects; ++i) {
+            FloorObject& object = all->emplace_back();
+            object.name = "Object" + std::to_string(i) + " of the generated scene";
+            for (const std::size_t size : kBlockSizes)
+                object.blocks.push_back(std::make_unique<std::byte[]>(size));
+        }
+        state.ResumeTiming();
+        all.reset();
+    }
+    state.counters["objects"] = static_cast<double>(objects);
+    state.counters["perObject"] = benchmark::Counter(
+        static_cast<double>(objects),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_FreeFloor)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneLoad, Flat, Shape::Flat)
     ->Arg(20000)
     ->Arg(200000)
