@@ -4,9 +4,16 @@
 
 #include "support/TestWorld.h"
 
+#include "engine/core/Math.h"
 #include "zidi/StartUp.h"
 
+#include <optional>
 #include <string>
+#include <vector>
+
+namespace Engine {
+class GameObject;
+}
 
 namespace Test {
 
@@ -21,6 +28,11 @@ protected:
               std::string packPath = {}, std::string contentRoot = ZIDI_TEST_CONTENT_DIR);
     // Runs frames until `done` answers true or `maxSeconds` of game time pass.
     bool RunUntil(const std::function<bool()>& done, float maxSeconds = 10.f);
+
+    // The progression events the run has written, as "Status LevelN".
+    std::vector<std::string> Progressions() const;
+    // The screen point of a UI object's rect centre; none off a screen-space canvas.
+    static std::optional<Engine::Vec2> ScreenCentre(const Engine::GameObject& object);
 
     const TempDir& DataDir() const { return data_; }
     std::string SettingsPath() const { return data_.File("settings.json"); }

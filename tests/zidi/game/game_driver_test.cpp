@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,16 +43,6 @@ protected:
     bool SuccessFormIsOpen() {
         const Framework::UIComponent* ui = ZIDI::GameEntry::UI();
         return ui && ZIDI::UIExtension::HasUIForm(*ui, ZIDI::UIFormId::SuccessForm);
-    }
-    std::vector<std::string> Progressions() const {
-        std::vector<std::string> lines;
-        std::istringstream in(::Test::ReadFile(DataDir().File("analytics.jsonl")));
-        for (std::string line; std::getline(in, line);) {
-            const nlohmann::json event = nlohmann::json::parse(line);
-            lines.push_back(event["status"].get<std::string>() + " " +
-                            event["progression"][0].get<std::string>());
-        }
-        return lines;
     }
     int StoredUILevelId() const {
         const nlohmann::json settings = nlohmann::json::parse(::Test::ReadFile(SettingsPath()));

@@ -33,7 +33,6 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,17 +138,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // The progression events written so far, as "Status LevelN".
-    std::vector<std::string> Progressions() const {
-        std::vector<std::string> lines;
-        std::istringstream in(::Test::ReadFile(DataDir().File("analytics.jsonl")));
-        for (std::string line; std::getline(in, line);) {
-            const nlohmann::json event = nlohmann::json::parse(line);
-            lines.push_back(event["status"].get<std::string>() + " " +
-                            event["progression"][0].get<std::string>());
-        }
-        return lines;
-    }
     // The user record as the settings file on disk holds it.
     nlohmann::json StoredRecord() const {
         const nlohmann::json settings = nlohmann::json::parse(::Test::ReadFile(SettingsPath()));
@@ -164,13 +152,6 @@ private:
             form ? form->GetTransform().FindDescendant("nextBtn") : nullptr;
         return button && button->GetGameObject().ActiveInHierarchy() ? &button->GetGameObject()
                                                                      : nullptr;
-    }
-    static std::optional<Vec2> ScreenCentre(const Engine::GameObject& object) {
-        Engine::UIScreenLayout layout;
-        if (!Engine::ComputeScreenLayout(object, layout))
-            return std::nullopt;
-        const Engine::Rect& r = layout.rect;
-        return layout.toScreen.Apply({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
     }
 
     std::shared_ptr<Engine::ScriptedInputSource> script_;

@@ -23,7 +23,6 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,13 +70,6 @@ protected:
         const ZIDI::GameBase* mode = Game::Instance().CurrentGame();
         return Game::Instance().State == GameState::Loaded && mode && mode->PlayerRoot();
     }
-    std::vector<std::string> Progressions() const {
-        std::vector<std::string> lines;
-        std::istringstream in(::Test::ReadFile(DataDir().File("analytics.jsonl")));
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(nlohmann::json::parse(line)["status"].get<std::string>());
-        return lines;
-    }
     nlohmann::json StoredRecord() const {
         const nlohmann::json settings = nlohmann::json::parse(::Test::ReadFile(SettingsPath()));
         return nlohmann::json::parse(settings.at("Setting.UserData").get<std::string>());
@@ -124,14 +116,14 @@ TEST_F(LoadFailureTest, AMissingSuccessFormStillSavesAndReportsTheWin) {
     ASSERT_TRUE(RunUntil([] { return ViewIsShown(); }, 5.f));
     EXPECT_EQ(ViewText(), "A screen of the game could not be opened (SuccessForm).");
     EXPECT_EQ(StoredRecord().at("UILevelId"), 3);
-    EXPECT_EQ(Progressions(), (std::vector<std::string>{"Start", "Complete"}));
+    EXPECT_EQ(Progressions(), (std::vector<std::string>{"Start Level2", "Complete Level2"}));
 
     StartBot();
     ASSERT_TRUE(RunUntil([] { return ZIDI::RunFailed(); }, 10.f));
     EXPECT_TRUE(
         log.Contains(Engine::LogLevel::Error, std::string("Giving up on '") + kSuccessForm + "'"));
     EXPECT_EQ(StoredRecord().at("UILevelId"), 3) << "the retries saved nothing more";
-    EXPECT_EQ(Progressions(), (std::vector<std::string>{"Start", "Complete"}));
+    EXPECT_EQ(Progressions(), (std::vector<std::string>{"Start Level2", "Complete Level2"}));
 }
 
 TEST_F(LoadFailureTest, AFailedPreloadEndsAHeadlessRunWithItsErrorLine) {

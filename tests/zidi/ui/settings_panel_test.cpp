@@ -179,13 +179,6 @@ private:
         const Engine::Transform* found = form ? form->GetTransform().FindDescendant(name) : nullptr;
         return found ? &found->GetGameObject() : nullptr;
     }
-    static std::optional<Vec2> ScreenCentre(const Engine::GameObject& object) {
-        Engine::UIScreenLayout layout;
-        if (!Engine::ComputeScreenLayout(object, layout))
-            return std::nullopt;
-        const Engine::Rect& r = layout.rect;
-        return layout.toScreen.Apply({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
-    }
 
     std::shared_ptr<Engine::ScriptedInputSource> script_;
 };
