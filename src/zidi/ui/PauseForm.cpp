@@ -6,11 +6,8 @@
 #include "engine/ui/FadeGroup.h"
 #include "framework/base/BaseComponent.h"
 #include "framework/core/Log.h"
-#include "framework/data_table/DataTableComponent.h"
 #include "framework/ui/UIComponent.h"
-#include "zidi/core/AssetUtility.h"
 #include "zidi/core/GameEntry.h"
-#include "zidi/data/DRUIForm.h"
 #include "zidi/game/Game.h"
 #include "zidi/ui/CommonButton.h"
 #include "zidi/ui/FormWidgets.h"
@@ -54,13 +51,8 @@ bool OverlayUpOrComing() {
     const Framework::UIComponent* ui = GameEntry::UI();
     if (!ui)
         return false;
-    if (UIExtension::HasUIForm(*ui, UIFormId::PauseForm))
-        return true;
-    const Framework::DataTableComponent* tables = GameEntry::DataTable();
-    const auto* table = tables ? tables->GetDataTable<DRUIForm>() : nullptr;
-    const DRUIForm* row =
-        table ? table->GetDataRow(static_cast<int>(UIFormId::PauseForm)) : nullptr;
-    return row && ui->IsLoadingUIForm(AssetUtility::GetUIFormAsset(row->AssetName()));
+    return UIExtension::HasUIForm(*ui, UIFormId::PauseForm) ||
+           UIExtension::IsLoadingUIForm(*ui, UIFormId::PauseForm);
 }
 
 void Release() {
