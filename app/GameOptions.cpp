@@ -34,6 +34,9 @@ std::optional<GameOptions> ParseGameOptions(int argc, char** argv, int& exitCode
     cli.add_flag("--autoplay", options.autoplay,
                  "The bot plays through the input layer: taps, steers, presses the next button");
     cli.add_option("--levels", options.levels, "Quit after N finished levels")->check(CLI::PositiveNumber);
+    cli.add_option("--start-level", options.startLevel,
+                   "Begin at level N (1..); the stored record is written over only when a level is won")
+        ->check(CLI::PositiveNumber);
     auto* summary = cli.add_option("--summary", options.summaryPath,
                                    "Write a JSON summary of the finished levels (- for stdout)");
     cli.add_flag("--summary-memory", options.summaryMemory,

@@ -23,6 +23,7 @@ struct GameOptions {
     int benchFrames = 0;
     double benchAfter = 0;
     int levels = 0;           // quit after this many finished levels; 0: no limit
+    int startLevel = 0;       // the level the run begins at; 0: the stored record's
     std::string summaryPath;
     bool summaryMemory = false;  // each level of the summary gains its resident memory
     std::string tracePath;    // empty: no trace  // "-" for standard output; empty: none

@@ -33,6 +33,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +89,12 @@ bool LoadLauncher(const std::string& contentRoot) {
         return false;
     }
     return true;
+}
+
+bool AnyLevelWon() {
+    const auto& finished = ZIDI::RunStats::Get().Finished();
+    return std::any_of(finished.begin(), finished.end(),
+                       [](const ZIDI::LevelReport& level) { return level.result == "Success"; });
 }
 
 }  // namespace
@@ -197,6 +204,7 @@ int main(int argc, char** argv) {
     startUp.packPath = options.packPath.empty() ? DefaultPackPath(argv[0]) : options.packPath;
     startUp.deviceLanguage =
         options.language.empty() ? ZIDI::SystemLanguageName() : options.language;
+    startUp.startLevel = options.startLevel;
 
     int result = 0;
     bool restart = true;
@@ -224,6 +232,10 @@ int main(int argc, char** argv) {
             return !levelsDone && !ZIDI::ShutdownRequested();
         });
         restart = ZIDI::TakeRestartRequest();
+        // A restart (a new language) begins at the start level again until a
+        // win has stored the record that plays on from it.
+        if (AnyLevelWon())
+            startUp.startLevel = 0;
         ZIDI::FinishRun();
         world.Scenes().UnloadAll();
     }

@@ -87,6 +87,10 @@ void PrepareStartUpServices(const StartUpOptions& options) {
         const auto* levels = tables ? tables->GetDataTable<DRLevel>() : nullptr;
         return levels ? static_cast<int>(levels->Count()) : 0;
     });
+    if (options.startLevel > 0) {
+        if (auto* user = Get<UserComponent>())
+            user->StartAtLevel(options.startLevel);
+    }
     MathUtil::SeedRandom(options.seed);
     Zandor::AnalyticsSdk::SetDataFolder(options.dataFolder);
     SoundExtension::Reset();

@@ -16,6 +16,8 @@ struct StartUpOptions {
     // A language name ("English") or a locale ("zh_CN.UTF-8").
     std::string deviceLanguage;
     unsigned seed = 1;
+    // The level (1..) the run begins at instead of the stored record's; 0: the record's.
+    int startLevel = 0;
 };
 
 // The device language from the environment's locale.

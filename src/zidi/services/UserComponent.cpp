@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -182,8 +183,34 @@ void UserComponent::OnStart() {
 UserData& UserComponent::Data() {
     EnsureLoaded();
     // The level table may come in after the record was read.
-    WrapLevelRowIntoTable(*userData, LevelRowCount());
+    const int rowCount = LevelRowCount();
+    if (startLevelRow_ >= 0 && rowCount > 0) {
+        userData->LogicLevelId = startLevelRow_ % rowCount;
+        startLevelRow_ = -1;
+    }
+    WrapLevelRowIntoTable(*userData, rowCount);
     return *userData;
+}
+
+void UserComponent::StartAtLevel(int uiLevelId) {
+    startLevel_ = std::max(uiLevelId, 1);
+    // Before its first use the record is still to be read (and a broken
+    // stored one kept aside); the start level then applies over it.
+    if (userData)
+        ApplyStartLevel();
+}
+
+void UserComponent::ApplyStartLevel() {
+    const int levelsWon = startLevel_ - 1;
+    startLevel_ = 0;
+    UserData& data = *userData;
+    data = UserData{};
+    data.UILevelId = levelsWon + 1;
+    data.GameCount = levelsWon % kLevelsPerTheme;
+    data.SceneTheme = levelsWon / kLevelsPerTheme % kThemeCount;
+    data.LogicLevelId = levelsWon;
+    // Quietly wrapped once the table is known: the row was asked for, not stored.
+    startLevelRow_ = levelsWon;
 }
 
 int UserComponent::GetCurLogicLevelId() {
@@ -239,6 +266,7 @@ void UserComponent::Cached() {
 
 void UserComponent::Clean() {
     userData = std::make_shared<UserData>();
+    startLevelRow_ = -1;
 }
 
 UserData UserComponent::GetUser() {
@@ -287,8 +315,11 @@ void UserComponent::SetLevelRowCountSource(LevelRowCountSource source) {
 }
 
 void UserComponent::EnsureLoaded() {
-    if (!userData)
-        userData = std::make_shared<UserData>(GetUser());
+    if (userData)
+        return;
+    userData = std::make_shared<UserData>(GetUser());
+    if (startLevel_ > 0)
+        ApplyStartLevel();
 }
 
 std::string UserComponent::KeepBrokenRecordAside(const std::string& storedJson) {

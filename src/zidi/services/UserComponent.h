@@ -40,6 +40,11 @@ public:
     void Save(bool msg = true);
     // Fires UserDataChangedEvent without writing.
     void Cached();
+    // Plays on from level `uiLevelId` (1..) in memory only, with the row and
+    // theme a new record reaches by winning the levels before it; the stored
+    // record is written over only when a level is won. The row wraps into the
+    // level table once its row count is known.
+    void StartAtLevel(int uiLevelId);
     // Replaces the record in use by a new one, without writing it.
     void Clean();
     // The stored record (its JSON text, or its JSON object), or a new one when
@@ -54,11 +59,16 @@ public:
 
 private:
     void EnsureLoaded();
+    void ApplyStartLevel();
     // Keeps the stored value (as JSON) under a broken-record key and answers
     // the key.
     std::string KeepBrokenRecordAside(const std::string& storedJson);
 
     std::shared_ptr<UserData> userData;
+    // The level of StartAtLevel while the record is still to be read; 0: none.
+    int startLevel_ = 0;
+    // Its row while it waits for the level table's row count; -1: none.
+    int startLevelRow_ = -1;
 };
 
 }  // namespace ZIDI

@@ -205,6 +205,48 @@ TEST_F(UserComponentTest, ARowPastTheLevelTableWrapsWithAWarningOnceTheTableIsKn
     UserComponent::SetLevelRowCountSource({});
 }
 
+// A run started at a level plays it as a new record reaches it, and writes
+// over the stored record only when a level is won.
+TEST_F(UserComponentTest, AStartLevelPlaysAsANewRecordReachesItAndIsStoredOnlyByAWin) {
+    int rows = 0;  // the level table comes in after the start level is set
+    UserComponent::SetLevelRowCountSource([&rows] { return rows; });
+    const std::string stored = R"({"LogicLevelId":2,"UILevelId":3,"SceneTheme":0,"GameCount":2})";
+    const struct {
+        int startLevel;
+        int rows;
+        UserData expected;
+    } cases[] = {
+        {1, 30, {0, 1, 0, 0}},   {7, 30, {6, 7, 1, 1}}, {30, 30, {29, 30, 1, 4}},
+        {31, 30, {0, 31, 2, 0}},  // past the last row: wraps without a warning
+        {62, 30, {1, 62, 0, 1}},  // themes cycle every twenty levels
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startLevel);
+        Store(stored);
+        rows = 0;
+        user().Clean();
+        user().StartAtLevel(c.startLevel);
+        rows = c.rows;
+        EXPECT_EQ(user().Data(), c.expected);
+        EXPECT_EQ(Stored(), stored);
+    }
+    EXPECT_EQ(log.Count("past the last row"), 0u);
+
+    user().StartAtLevel(10);
+    user().AddLogicLevelId();
+    user().Save();
+    EXPECT_EQ(Stored(), R"({"LogicLevelId":10,"UILevelId":11,"SceneTheme":2,"GameCount":0})");
+    UserComponent::SetLevelRowCountSource({});
+}
+
+TEST_F(UserComponentTest, AStartLevelSetBeforeTheRecordIsReadStillKeepsABrokenOneAside) {
+    Store("{\"LogicLevelId\":4,");
+    user().StartAtLevel(5);
+    RunFrames(1);
+    EXPECT_EQ(user().Data(), (UserData{4, 5, 0, 4}));
+    EXPECT_EQ(settings.GetString(UserComponent::kBrokenRecordKey), "{\"LogicLevelId\":4,");
+}
+
 TEST_F(UserComponentTest, EventCarriesTheRecordItselfUntilItIsReplaced) {
     RunFrames(1);
     user().Cached();
