@@ -33,28 +33,34 @@ std::optional<GameOptions> ParseGameOptions(int argc, char** argv, int& exitCode
         ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
     cli.add_flag("--autoplay", options.autoplay,
                  "The bot plays through the input layer: taps, steers, presses the next button");
-    cli.add_option("--levels", options.levels, "Quit after N finished levels")->check(CLI::PositiveNumber);
-    cli.add_option("--start-level", options.startLevel,
-                   "Begin at level N (1..); the stored record is written over only when a level is won")
+    cli.add_option("--levels", options.levels, "Quit after N finished levels")
+        ->check(CLI::PositiveNumber);
+    cli.add_option(
+           "--start-level", options.startLevel,
+           "Begin at level N (1..); the stored record is written over only when a level is won")
         ->check(CLI::PositiveNumber);
     auto* summary = cli.add_option("--summary", options.summaryPath,
                                    "Write a JSON summary of the finished levels (- for stdout)");
     cli.add_flag("--summary-memory", options.summaryMemory,
                  "Each level of the summary gains the resident memory (rssKb) when it finished")
         ->needs(summary);
-    cli.add_option("--trace", options.tracePath, "Write the game's state once per physics step, one JSON object a line");
-    auto* screenshot =
-        cli.add_option("--screenshot", options.screenshotPath, "Write a PNG of the window at game second --at");
+    cli.add_option("--trace", options.tracePath,
+                   "Write the game's state once per physics step, one JSON object a line");
+    auto* screenshot = cli.add_option("--screenshot", options.screenshotPath,
+                                      "Write a PNG of the window at game second --at");
     cli.add_option("--at", options.screenshotAt, "Game second of the screenshot")
         ->check(CLI::NonNegativeNumber)
         ->needs(screenshot);
-    cli.add_option("--bench-frames", options.benchFrames, "Print frame-time percentiles over N frames and quit")
+    cli.add_option("--bench-frames", options.benchFrames,
+                   "Print frame-time percentiles over N frames and quit")
         ->check(CLI::PositiveNumber);
-    cli.add_option("--bench-after", options.benchAfter, "Game second from which --bench-frames measures")
+    cli.add_option("--bench-after", options.benchAfter,
+                   "Game second from which --bench-frames measures")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--record-input", options.recordInput,
                    "Write every finger and key event with its game time, one JSON object a line");
-    cli.add_option("--input-script", options.inputScript, "Replay such a file through the scripted input source")
+    cli.add_option("--input-script", options.inputScript,
+                   "Replay such a file through the scripted input source")
         ->check(CLI::ExistingFile);
     try {
         cli.parse(argc, argv);
