@@ -13,7 +13,7 @@ committed=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$builder" "$descriptions"/*.json --out-dir "$work" >/dev/null
+"$builder" "$descriptions"/level*.json --out-dir "$work" >/dev/null
 
 status=0
 for scene in "$work"/*.scene; do

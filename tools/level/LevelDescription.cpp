@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -16,6 +17,16 @@ constexpr std::array<int, 8> kBystanderTypes = {1, 2, 3, 4, 5, 6, 7, 8};
 constexpr int kPoliceType = 101;
 // The longest level the camera, fog and scenery are laid out for.
 constexpr double kMaxLength = 2000;
+// What a piece's entry carries once placed: where it came from, for messages.
+constexpr const char* kFromKey = "from piece";
+// The lists a description holds and a piece may hold.
+constexpr std::array<std::string_view, 9> kListKeys = {"bystanders", "moneyCarriers", "police",
+                                                       "pads",       "roads",         "roadBlocks",
+                                                       "oilTanks",   "gearWheels",    "vehicles"};
+
+bool IsListKey(std::string_view key) {
+    return std::find(kListKeys.begin(), kListKeys.end(), key) != kListKeys.end();
+}
 
 class Reader {
 public:
@@ -89,8 +100,12 @@ public:
         return Json(value).dump();
     }
 
-    static std::string Where(const char* list, std::size_t index) {
-        return std::string(list) + "[" + std::to_string(index) + "]";
+    // The entry's name in its list, and the piece it came from.
+    static std::string Where(const char* list, std::size_t index, const Json& entry) {
+        std::string where = std::string(list) + "[" + std::to_string(index) + "]";
+        if (const auto from = entry.find(kFromKey); from != entry.end() && from->is_string())
+            where += " (" + from->get<std::string>() + ")";
+        return where;
     }
 
 private:
@@ -128,7 +143,7 @@ std::vector<NpcSpot> ReadNpcs(const Json& root, const char* key, Reader& reader,
         return npcs;
     for (std::size_t i = 0; i < list->size(); ++i) {
         const Json& entry = (*list)[i];
-        const std::string where = Reader::Where(key, i);
+        const std::string where = Reader::Where(key, i, entry);
         NpcSpot npc;
         npc.at = reader.ReadSpot(entry, where, length);
         const double type = reader.Number(entry, "type", where).value_or(defaultType);
@@ -144,7 +159,7 @@ std::vector<Spot> ReadSpots(const Json& root, const char* key, Reader& reader, d
     std::vector<Spot> spots;
     if (const Json* list = reader.List(root, key)) {
         for (std::size_t i = 0; i < list->size(); ++i)
-            spots.push_back(reader.ReadSpot((*list)[i], Reader::Where(key, i), length));
+            spots.push_back(reader.ReadSpot((*list)[i], Reader::Where(key, i, (*list)[i]), length));
     }
     return spots;
 }
@@ -155,7 +170,7 @@ std::vector<RoadSpot> ReadRoads(const Json& root, Reader& reader, double length)
     if (list == nullptr)
         return roads;
     for (std::size_t i = 0; i < list->size(); ++i) {
-        const std::string where = Reader::Where("roads", i);
+        const std::string where = Reader::Where("roads", i, (*list)[i]);
         RoadSpot road;
         road.at = reader.ReadSpot((*list)[i], where, length);
         road.length = reader.Number((*list)[i], "length", where).value_or(road.length);
@@ -184,7 +199,7 @@ std::vector<GearWheelSpot> ReadGearWheels(const Json& root, Reader& reader, doub
         return wheels;
     for (std::size_t i = 0; i < list->size(); ++i) {
         const Json& entry = (*list)[i];
-        const std::string where = Reader::Where("gearWheels", i);
+        const std::string where = Reader::Where("gearWheels", i, entry);
         GearWheelSpot wheel;
         wheel.z = reader.RequiredNumber(entry, "z", where);
         wheel.minX = reader.RequiredNumber(entry, "minX", where);
@@ -222,7 +237,7 @@ std::vector<VehicleSpot> ReadVehicles(const Json& root, Reader& reader, double l
     if (list == nullptr)
         return vehicles;
     for (std::size_t i = 0; i < list->size(); ++i) {
-        const std::string where = Reader::Where("vehicles", i);
+        const std::string where = Reader::Where("vehicles", i, (*list)[i]);
         VehicleSpot vehicle;
         vehicle.at = reader.ReadSpot((*list)[i], where, length);
         vehicle.kind = ParseVehicleKind((*list)[i], reader, where).value_or(VehicleKind::Car);
@@ -252,23 +267,120 @@ void ReadHeader(const Json& root, Reader& reader, LevelDescription& out) {
 
 // A misspelt list would silently leave the level without its objects.
 void RejectUnknownKeys(const Json& root, Reader& reader) {
-    static constexpr std::array<std::string_view, 14> kKeys = {
-        "level", "length",     "scenery",  "bystanders", "moneyCarriers", "police", "pads",
-        "roads", "roadBlocks", "oilTanks", "gearWheels", "vehicles",      "skinB",  "comment"};
+    static constexpr std::array<std::string_view, 6> kKeys = {"level",  "length",  "scenery",
+                                                              "pieces", "comment", "skinB"};
     for (const auto& [key, value] : root.items()) {
-        bool known = false;
-        for (const std::string_view name : kKeys)
-            known = known || name == key;
+        const bool known =
+            IsListKey(key) || std::find(kKeys.begin(), kKeys.end(), key) != kKeys.end();
         if (!known)
             reader.Fail(key, "is not a field of a level description");
     }
 }
 
+// ---------------------------------------------------------------- pieces
+
+// A piece's entry where the piece is placed: z moved along, and x (or the
+// lane, or a wheel's swing) turned over when the piece is mirrored.
+Json Placed(Json entry, double z, bool mirror, const std::string& from) {
+    if (const auto it = entry.find("z"); it != entry.end() && it->is_number())
+        *it = it->get<double>() + z;
+    if (mirror) {
+        for (const char* key : {"x", "lane"})
+            if (const auto it = entry.find(key); it != entry.end() && it->is_number())
+                *it = -it->get<double>();
+        const auto minX = entry.find("minX");
+        const auto maxX = entry.find("maxX");
+        if (minX != entry.end() && maxX != entry.end() && minX->is_number() && maxX->is_number()) {
+            const double left = -maxX->get<double>();
+            *maxX = -minX->get<double>();
+            *minX = left;
+        }
+    }
+    entry[kFromKey] = from;
+    return entry;
+}
+
+void PlacePiece(Json& root, const Json& piece, double z, bool mirror, const std::string& from) {
+    for (const auto& [key, list] : piece.items()) {
+        if (!IsListKey(key) || !list.is_array())
+            continue;
+        Json& target = root[key];
+        if (target.is_null())
+            target = Json::array();
+        if (!target.is_array())
+            continue;  // reported as the description's own fault
+        for (const Json& entry : list)
+            target.push_back(Placed(entry, z, mirror, from));
+    }
+}
+
+// Moves the entries of every placed piece into the description's lists.
+void ExpandPieces(Json& root, const PieceLibrary& library, Reader& reader) {
+    const Json* placements = reader.List(root, "pieces");
+    if (placements == nullptr)
+        return;
+    const Json list = *placements;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const Json& placement = list[i];
+        const std::string where = Reader::Where("pieces", i, placement);
+        const auto name = placement.find("piece");
+        if (name == placement.end() || !name->is_string()) {
+            reader.Fail(where, "\"piece\" names no piece");
+            continue;
+        }
+        const auto piece = library.pieces.find(name->get<std::string>());
+        if (piece == library.pieces.end()) {
+            reader.Fail(where, "no piece is called '" + name->get<std::string>() + "'");
+            continue;
+        }
+        const double z = reader.RequiredNumber(placement, "z", where);
+        const auto mirror = placement.find("mirror");
+        if (mirror != placement.end() && !mirror->is_boolean())
+            reader.Fail(where, "\"mirror\" is not true or false");
+        const bool mirrored =
+            mirror != placement.end() && mirror->is_boolean() && mirror->get<bool>();
+        const std::string from =
+            "piece '" + piece->first + "' at z " + Reader::Text(z) + (mirrored ? ", mirrored" : "");
+        PlacePiece(root, Json::parse(piece->second), z, mirrored, from);
+    }
+}
+
 }  // namespace
 
-std::optional<LevelDescription> ParseLevelDescription(std::string_view text,
-                                                      std::vector<std::string>& errors) {
+std::optional<PieceLibrary> ParsePieceLibrary(std::string_view text,
+                                              std::vector<std::string>& errors) {
     const Json root = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (root.is_discarded() || !root.is_object()) {
+        errors.push_back("the piece library is not a JSON object");
+        return std::nullopt;
+    }
+    const std::size_t errorsBefore = errors.size();
+    PieceLibrary library;
+    for (const auto& [name, piece] : root.items()) {
+        const std::string where = "piece '" + name + "'";
+        if (!piece.is_object()) {
+            errors.push_back(where + ": is not an object");
+            continue;
+        }
+        for (const auto& [key, list] : piece.items()) {
+            if (key == "comment")
+                continue;
+            if (!IsListKey(key))
+                errors.push_back(where + ": " + key + " is not a list a piece may hold");
+            else if (!list.is_array())
+                errors.push_back(where + ": " + key + " is not a list");
+        }
+        library.pieces.emplace(name, piece.dump());
+    }
+    if (errors.size() != errorsBefore)
+        return std::nullopt;
+    return library;
+}
+
+std::optional<LevelDescription> ParseLevelDescription(std::string_view text,
+                                                      std::vector<std::string>& errors,
+                                                      const PieceLibrary& library) {
+    Json root = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded()) {
         errors.push_back("the description is not JSON");
         return std::nullopt;
@@ -280,6 +392,7 @@ std::optional<LevelDescription> ParseLevelDescription(std::string_view text,
     const std::size_t errorsBefore = errors.size();
     Reader reader(errors);
     RejectUnknownKeys(root, reader);
+    ExpandPieces(root, library, reader);
     LevelDescription out;
     ReadHeader(root, reader, out);
     const double length = out.length;
@@ -299,6 +412,40 @@ std::optional<LevelDescription> ParseLevelDescription(std::string_view text,
     if (errors.size() != errorsBefore)
         return std::nullopt;
     return out;
+}
+
+std::string LayoutOf(const LevelDescription& d) {
+    const auto spots = [](const auto& list, auto fields) {
+        std::vector<std::string> texts;
+        for (const auto& item : list)
+            texts.push_back(fields(item).dump());
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    const auto at = [](const Spot& s) { return Json::array({s.z, s.x}); };
+    const auto npc = [&](const NpcSpot& n) { return Json::array({n.at.z, n.at.x, n.type}); };
+    Json layout = {
+        {"length", d.length},
+        {"bystanders", spots(d.bystanders, npc)},
+        {"moneyCarriers", spots(d.moneyCarriers, npc)},
+        {"police", spots(d.police, npc)},
+        {"pads", spots(d.pads, at)},
+        {"roads", spots(d.roads,
+                        [&](const RoadSpot& r) {
+                            return Json::array({at(r.at), r.length});
+                        })},
+        {"roadBlocks", spots(d.roadBlocks, at)},
+        {"oilTanks", spots(d.oilTanks, at)},
+        {"gearWheels", spots(d.gearWheels,
+                             [](const GearWheelSpot& g) {
+                                 return Json::array({g.z, g.minX, g.maxX});
+                             })},
+        {"vehicles", spots(d.vehicles,
+                           [&](const VehicleSpot& v) {
+                               return Json::array({at(v.at), static_cast<int>(v.kind)});
+                           })},
+    };
+    return layout.dump();
 }
 
 Scenery SceneryFor(const LevelDescription& description, Skin skin) {

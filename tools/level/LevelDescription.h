@@ -14,7 +14,17 @@
 //
 // A place names its lane (-1, 0, 1: three lanes 3 units apart on the 9-unit
 // track) or its "x"; z runs along the track from the start at 0 to "length".
+//
+// Reusable pieces ("a gear wheel gate", "a police ambush") come from a piece
+// library and are placed by name, at a z, optionally mirrored across the
+// track:
+//
+//    "pieces": [{"piece": "gear wheel gate", "z": 120, "mirror": true}]
+//
+// A piece holds the same lists as a description, with z counted from where
+// it is placed.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,10 +90,26 @@ inline constexpr double kLaneSpacing = 3;
 // Skin B scenes carry the scene number of skin A plus this.
 inline constexpr int kSkinBSceneOffset = 1000;
 
-// Parses and checks a description. On failure, none, with every problem found
-// in `errors` (one line each, naming the entry at fault).
+// Named pieces, each kept as the JSON text of its lists.
+struct PieceLibrary {
+    std::map<std::string, std::string, std::less<>> pieces;
+};
+
+//   {"gear wheel gate": {"comment": "...", "gearWheels": [...], "bystanders": [...]}, ...}
+// On failure, none, with every problem found in `errors`.
+std::optional<PieceLibrary> ParsePieceLibrary(std::string_view text,
+                                              std::vector<std::string>& errors);
+
+// Parses and checks a description, with its pieces taken from `library`. On
+// failure, none, with every problem found in `errors` (one line each, naming
+// the entry at fault and the piece it came from).
 std::optional<LevelDescription> ParseLevelDescription(std::string_view text,
-                                                      std::vector<std::string>& errors);
+                                                      std::vector<std::string>& errors,
+                                                      const PieceLibrary& library = {});
+
+// What stands where along the track, whatever the look: two descriptions of
+// the same layout are one level twice.
+std::string LayoutOf(const LevelDescription& description);
 
 // The scenery the skin shows: skin B's override when there is one.
 Scenery SceneryFor(const LevelDescription& description, Skin skin);

@@ -156,3 +156,98 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+constexpr const char* kPieces = R"({
+  "gate": {"comment": "a wheel over the left", "gearWheels": [{"z": 0, "minX": -4, "maxX": -1}],
+           "bystanders": [{"z": 6, "lane": -1, "type": 2}]},
+  "pair": {"pads": [{"z": 0, "x": 1.5}, {"z": 10, "lane": 1}]}
+})";
+
+Level::PieceLibrary Pieces() {
+    std::vector<std::string> errors;
+    auto library = Level::ParsePieceLibrary(kPieces, errors);
+    EXPECT_TRUE(library.has_value()) << (errors.empty() ? "" : errors.front());
+    return library.value_or(Level::PieceLibrary{});
+}
+
+std::vector<std::string> ErrorsOf(const char* text) {
+    std::vector<std::string> errors;
+    EXPECT_FALSE(Level::ParseLevelDescription(text, errors, Pieces()).has_value()) << text;
+    return errors;
+}
+
+}  // namespace
+
+TEST(LevelPieces, APlacedPieceMovesAlongAndAMirroredOneTurnsOver) {
+    std::vector<std::string> errors;
+    const auto level = Level::ParseLevelDescription(
+        R"({"level": 4, "length": 200, "pads": [{"z": 5, "lane": 0}],
+            "pieces": [{"piece": "gate", "z": 100}, {"piece": "gate", "z": 150, "mirror": true},
+                       {"piece": "pair", "z": 20, "mirror": true}]})",
+        errors, Pieces());
+    ASSERT_TRUE(level) << (errors.empty() ? "" : errors.front());
+    ASSERT_EQ(level->gearWheels.size(), 2u);
+    EXPECT_EQ(level->gearWheels[0].z, 100);
+    EXPECT_EQ(level->gearWheels[0].minX, -4);
+    EXPECT_EQ(level->gearWheels[1].z, 150);
+    EXPECT_EQ(level->gearWheels[1].minX, 1) << "a mirrored swing keeps minX left of maxX";
+    EXPECT_EQ(level->gearWheels[1].maxX, 4);
+    ASSERT_EQ(level->bystanders.size(), 2u);
+    EXPECT_EQ(level->bystanders[1].at.z, 156);
+    EXPECT_EQ(level->bystanders[1].at.x, 3);
+    EXPECT_EQ(level->bystanders[1].type, 2);
+    ASSERT_EQ(level->pads.size(), 3u) << "the description's own entries come first";
+    EXPECT_EQ(level->pads[0].z, 5);
+    EXPECT_EQ(level->pads[1].x, -1.5);
+    EXPECT_EQ(level->pads[2].z, 30);
+    EXPECT_EQ(level->pads[2].x, -3);
+}
+
+TEST(LevelPieces, FaultsNameThePieceAndWhereItWasPlaced) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {R"({"level": 1, "length": 100, "pieces": [{"piece": "gates", "z": 5}]})",
+         "pieces[0]: no piece is called 'gates'"},
+        {R"({"level": 1, "length": 100, "pieces": [{"z": 5}]})", "\"piece\" names no piece"},
+        {R"({"level": 1, "length": 100, "pieces": [{"piece": "gate"}]})", "\"z\" is missing"},
+        {R"({"level": 1, "length": 100, "pieces": [{"piece": "gate", "z": 5, "mirror": 1}]})",
+         "not true or false"},
+        {R"({"level": 1, "length": 100, "pieces": [{"piece": "gate", "z": 97}]})",
+         "bystanders[0] (piece 'gate' at z 97): z 103 lies outside"},
+        {R"({"level": 1, "length": 100, "pieces": {"piece": "gate"}})", "pieces: is not a list"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> errors = ErrorsOf(c.text);
+        bool found = false;
+        for (const std::string& error : errors)
+            found = found || error.find(c.error) != std::string::npos;
+        EXPECT_TRUE(found) << c.error << " not among: " << (errors.empty() ? "" : errors.front());
+    }
+}
+
+TEST(LevelPieces, ALibraryHoldsOnlyTheListsOfADescription) {
+    for (const char* bad :
+         {"[]", R"({"a": 3})", R"({"a": {"level": 3}})", R"({"a": {"pads": {"z": 1}}})"}) {
+        std::vector<std::string> errors;
+        EXPECT_FALSE(Level::ParsePieceLibrary(bad, errors).has_value()) << bad;
+        EXPECT_FALSE(errors.empty()) << bad;
+    }
+}
+
+TEST(LevelPieces, TheLayoutIsWhatStandsWhereNotHowItLooks) {
+    const auto layout = [](const char* text) { return Level::LayoutOf(Parse(text)); };
+    const std::string base = layout(
+        R"({"level": 2, "length": 100, "pads": [{"z": 5}, {"z": 9, "lane": 1}], "scenery": "park"})");
+    EXPECT_EQ(base, layout(R"({"level": 7, "length": 100, "scenery": "city",
+                               "pads": [{"z": 9, "lane": 1}, {"z": 5}], "skinB": {"scenery": "park"}})"))
+        << "another number, look or order is the same layout";
+    EXPECT_NE(base,
+              layout(R"({"level": 2, "length": 100, "pads": [{"z": 5}, {"z": 9, "lane": -1}]})"));
+    EXPECT_NE(
+        base,
+        layout(R"({"level": 2, "length": 100, "oilTanks": [{"z": 5}, {"z": 9, "lane": 1}]})"));
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The difficulty curve of the level set: what the bot (or an input script)
+// made of each level over many seeds, one try a seed, read from the run
+// summaries of one-level runs, and the bounds a gentle curve keeps.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Curve {
+
+// One finished level of a run summary.
+struct TryResult {
+    std::string scene;
+    bool won = false;
+    std::string cause;  // EndLine, Bullet, Gearwheel, Leap, Arrest, ...
+    int money = 0;
+    double seconds = 0;
+    int leaps = 0;
+    int shots = 0;
+};
+
+// The first finished level of a run summary; none, with `error` set, when the
+// text is not a summary or finishes no level.
+std::optional<TryResult> ReadTry(std::string_view summaryJson, std::string& error);
+
+// Comments of the level table's rows in play order ("Speed pads", ...), from
+// the table's text; the level N plays row (N - 1) modulo the row count.
+std::vector<std::string> ReadLevelComments(std::string_view levelTableText);
+
+struct LevelRow {
+    int level = 0;
+    std::string scene;
+    std::string brings;  // the level table's comment of its row
+    int tries = 0;       // finished tries
+    int unfinished = 0;  // runs that ended without finishing the level
+    int wins = 0;
+    std::map<std::string, int> lossesByCause;
+    long long moneyOfWins = 0;
+    double secondsOfWins = 0;
+    int leaps = 0;
+    int shots = 0;
+
+    int Losses() const { return tries - wins; }
+    double LossRate() const { return tries > 0 ? static_cast<double>(Losses()) / tries : 0; }
+};
+
+class CurveTable {
+public:
+    explicit CurveTable(std::vector<std::string> levelComments = {});
+
+    void Add(int level, const TryResult& result);
+    void AddUnfinished(int level);
+
+    // Rows in level order.
+    std::vector<LevelRow> Rows() const;
+    // Losses over tries of the levels first..last (those measured).
+    double LossRate(int first, int last) const;
+
+    // A Markdown table: one row a level, then the bands of ten levels.
+    std::string Markdown() const;
+    std::string Json() const;
+
+private:
+    LevelRow& RowOf(int level);
+
+    std::vector<std::string> comments_;
+    std::map<int, LevelRow> rows_;
+};
+
+// What a gentle curve keeps: the bot loses at most 10% of its tries on levels
+// 1-10, more on 21-30 than on 1-10, at most half on any level, and every run
+// finishes its level. One line per broken bound; none when it holds.
+std::vector<std::string> CheckGentleCurve(const CurveTable& table);
+
+// Every try of the levels from `firstLevel` on was lost (an input script that
+// never steers, say). One line per level where a try was not.
+std::vector<std::string> CheckAllLostFrom(const CurveTable& table, int firstLevel);
+
+}  // namespace Curve
