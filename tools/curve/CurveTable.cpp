@@ -55,28 +55,39 @@ std::vector<std::string> Split(std::string_view line, char separator) {
 
 }  // namespace
 
-std::optional<TryResult> ReadTry(std::string_view summaryJson, std::string& error) {
+std::optional<std::vector<TryResult>> ReadTries(std::string_view summaryJson, int uiLevelId,
+                                                std::string& error) {
     const JsonValue summary = JsonValue::parse(summaryJson, nullptr, /*allow_exceptions=*/false);
     if (summary.is_discarded() || !summary.is_object()) {
         error = "the summary is not a JSON object";
         return std::nullopt;
     }
     const auto levels = summary.find("levels");
-    if (levels == summary.end() || !levels->is_array() || levels->empty() ||
-        !levels->front().is_object()) {
-        error = "the summary finishes no level";
+    if (levels == summary.end() || !levels->is_array()) {
+        error = "the summary has no list of levels";
         return std::nullopt;
     }
-    const JsonValue& level = levels->front();
-    TryResult result;
-    result.scene = level.value("scene", "");
-    result.won = level.value("result", "") == "Success";
-    result.cause = level.value("cause", "");
-    result.money = level.value("money", 0);
-    result.seconds = level.value("seconds", 0.0);
-    result.leaps = level.value("leaps", 0);
-    result.shots = level.value("shots", 0);
-    return result;
+    std::vector<TryResult> tries;
+    for (const JsonValue& level : *levels) {
+        if (!level.is_object() || level.value("uiLevelId", 0) != uiLevelId)
+            continue;
+        TryResult result;
+        result.scene = level.value("scene", "");
+        result.won = level.value("result", "") == "Success";
+        result.cause = level.value("cause", "");
+        result.money = level.value("money", 0);
+        result.seconds = level.value("seconds", 0.0);
+        result.leaps = level.value("leaps", 0);
+        result.shots = level.value("shots", 0);
+        tries.push_back(result);
+        if (result.won)
+            break;
+    }
+    if (tries.empty()) {
+        error = "the summary finishes no try of level " + std::to_string(uiLevelId);
+        return std::nullopt;
+    }
+    return tries;
 }
 
 std::vector<std::string> ReadLevelComments(std::string_view levelTableText) {
@@ -107,24 +118,29 @@ LevelRow& CurveTable::RowOf(int level) {
     return row;
 }
 
-void CurveTable::Add(int level, const TryResult& result) {
+void CurveTable::Add(int level, const std::vector<TryResult>& tries) {
     LevelRow& row = RowOf(level);
-    if (row.scene.empty())
-        row.scene = result.scene;
-    ++row.tries;
-    if (result.won) {
-        ++row.wins;
-        row.moneyOfWins += result.money;
-        row.secondsOfWins += result.seconds;
-    } else {
-        ++row.lossesByCause[result.cause];
+    ++row.seeds;
+    for (const TryResult& result : tries) {
+        if (row.scene.empty())
+            row.scene = result.scene;
+        ++row.tries;
+        if (result.won) {
+            ++row.wins;
+            row.moneyOfWins += result.money;
+            row.secondsOfWins += result.seconds;
+        } else {
+            ++row.lossesByCause[result.cause];
+        }
+        row.leaps += result.leaps;
+        row.shots += result.shots;
     }
-    row.leaps += result.leaps;
-    row.shots += result.shots;
 }
 
 void CurveTable::AddUnfinished(int level) {
-    ++RowOf(level).unfinished;
+    LevelRow& row = RowOf(level);
+    ++row.seeds;
+    ++row.unfinished;
 }
 
 std::vector<LevelRow> CurveTable::Rows() const {
@@ -148,11 +164,12 @@ double CurveTable::LossRate(int first, int last) const {
 
 std::string CurveTable::Markdown() const {
     std::ostringstream out;
-    out << "| Level | Brings | Tries | Lost | Bullet | Gear wheel | Leap | Arrest | Money | "
+    out << "| Level | Brings | Seeds | Tries | Lost | Bullet | Gear wheel | Leap | Arrest | Money "
+           "| "
            "Seconds | Leaps | Shots |\n";
-    out << "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    out << "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const auto& [level, row] : rows_) {
-        out << "| " << level << " | " << row.brings << " | " << row.tries;
+        out << "| " << level << " | " << row.brings << " | " << row.seeds << " | " << row.tries;
         if (row.unfinished > 0)
             out << " (+" << row.unfinished << " unfinished)";
         out << " | " << row.Losses() << " (" << Percent(row.LossRate()) << ")";
@@ -184,6 +201,7 @@ std::string CurveTable::Json() const {
         levels.push_back({{"level", level},
                           {"scene", row.scene},
                           {"brings", row.brings},
+                          {"seeds", row.seeds},
                           {"tries", row.tries},
                           {"unfinished", row.unfinished},
                           {"wins", row.wins},

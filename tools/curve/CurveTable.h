@@ -1,7 +1,9 @@
 #pragma once
 // The difficulty curve of the level set: what the bot (or an input script)
-// made of each level over many seeds, one try a seed, read from the run
-// summaries of one-level runs, and the bounds a gentle curve keeps.
+// made of each level over many seeds, read from the run summaries of runs
+// that start at the level. Each seed tries the level until it wins it, as a
+// player does (the bot learns a level it keeps losing), so a level's tries
+// are its losses and its win. The bounds a gentle curve keeps.
 
 #include <map>
 #include <optional>
@@ -22,9 +24,11 @@ struct TryResult {
     int shots = 0;
 };
 
-// The first finished level of a run summary; none, with `error` set, when the
-// text is not a summary or finishes no level.
-std::optional<TryResult> ReadTry(std::string_view summaryJson, std::string& error);
+// The tries of level `uiLevelId` in a run summary, up to and including its
+// first win; none, with `error` set, when the text is not a summary or
+// finishes no try of the level.
+std::optional<std::vector<TryResult>> ReadTries(std::string_view summaryJson, int uiLevelId,
+                                                std::string& error);
 
 // Comments of the level table's rows in play order ("Speed pads", ...), from
 // the table's text; the level N plays row (N - 1) modulo the row count.
@@ -34,8 +38,9 @@ struct LevelRow {
     int level = 0;
     std::string scene;
     std::string brings;  // the level table's comment of its row
+    int seeds = 0;       // seeds that tried the level
     int tries = 0;       // finished tries
-    int unfinished = 0;  // runs that ended without finishing the level
+    int unfinished = 0;  // seeds that never finished a try
     int wins = 0;
     std::map<std::string, int> lossesByCause;
     long long moneyOfWins = 0;
@@ -51,7 +56,9 @@ class CurveTable {
 public:
     explicit CurveTable(std::vector<std::string> levelComments = {});
 
-    void Add(int level, const TryResult& result);
+    // One seed's tries of the level.
+    void Add(int level, const std::vector<TryResult>& tries);
+    void Add(int level, const TryResult& result) { Add(level, std::vector{result}); }
     void AddUnfinished(int level);
 
     // Rows in level order.

@@ -70,11 +70,16 @@ std::vector<std::string> TryCommand(const TrySettings& settings, const Try& atte
     } else {
         command.insert(command.end(), {"--input-script", settings.inputScript.string()});
     }
-    command.insert(command.end(),
-                   {"--start-level", std::to_string(attempt.level), "--levels", "1", "--seed",
-                    std::to_string(attempt.seed), "--data-dir", (folder / "data").string(),
-                    "--summary", (folder / "summary.json").string(), "--log-level", "error",
-                    "--max-seconds", std::to_string(settings.maxGameSeconds)});
+    // The run ends after as many finished levels as tries: at the latest
+    // when the level has been lost that often.
+    const double maxSeconds =
+        settings.maxGameSeconds > 0 ? settings.maxGameSeconds : 120.0 * settings.maxTries;
+    command.insert(
+        command.end(),
+        {"--start-level", std::to_string(attempt.level), "--levels",
+         std::to_string(settings.maxTries), "--seed", std::to_string(attempt.seed), "--data-dir",
+         (folder / "data").string(), "--summary", (folder / "summary.json").string(), "--log-level",
+         "error", "--max-seconds", std::to_string(maxSeconds)});
     if (!settings.content.empty())
         command.insert(command.end(), {"--content", settings.content.string()});
     return command;

@@ -20,7 +20,8 @@ struct TrySettings {
     std::filesystem::path content;      // empty: the game's own content
     std::filesystem::path inputScript;  // empty: the bot plays
     std::filesystem::path workDir;      // each try gets a folder below it
-    double maxGameSeconds = 300;        // a run that never finishes ends here
+    int maxTries = 5;                   // a seed stops trying a level it has lost this often
+    double maxGameSeconds = 0;          // a run still going then ends; 0: two minutes a try
 };
 
 struct TryOutcome {

@@ -1,11 +1,12 @@
 // zidi-curve: measures the difficulty curve of the level set. Every level is
-// played once per seed from its start (--start-level), each try in a game
-// process of its own, and the per-level table of tries, losses by cause,
-// money, time, leaps and shots is printed as Markdown.
+// played from its start (--start-level) by one player a seed, in a game
+// process of its own, that tries it until it wins it (at most --max-tries
+// times); the per-level table of tries, losses by cause, money, time, leaps
+// and shots is printed as Markdown.
 //
 //   zidi-curve --runner build/app/zidi-runner --seeds 20 --check
 //   zidi-curve --runner build/app/zidi-runner --input-script tap.jsonl
-//              --seeds 1 --expect-lost-from 3
+//              --seeds 1 --max-tries 1 --expect-lost-from 3
 //
 // --check holds the table to a gentle curve; --expect-lost-from N to every
 // try being lost from level N on (an input script that never steers).
@@ -71,8 +72,9 @@ Curve::CurveTable Measure(const Options& options, int first, int last,
     Curve::RunTries(options.tries, tries, options.jobs, [&](const Curve::TryOutcome& outcome) {
         ++finished;
         std::string error = outcome.problem;
-        const auto result =
-            outcome.summary ? Curve::ReadTry(*outcome.summary, error) : std::nullopt;
+        const auto result = outcome.summary
+                                ? Curve::ReadTries(*outcome.summary, outcome.attempt.level, error)
+                                : std::nullopt;
         if (result) {
             table.Add(outcome.attempt.level, *result);
         } else {
@@ -99,7 +101,10 @@ int Run(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     cli.add_option("--levels", options.levels,
                    "Levels to play: N (1 to N) or A-B (default: every row of the level table)");
-    cli.add_option("--seeds", options.seeds, "Tries a level, seeds 1 to N")
+    cli.add_option("--seeds", options.seeds, "Players a level, seeds 1 to N")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--max-tries", options.tries.maxTries,
+                   "Tries a seed has to win a level (1: its first try only)")
         ->check(CLI::PositiveNumber);
     cli.add_option("--jobs", options.jobs, "Games running at once")->check(CLI::PositiveNumber);
     cli.add_option("--input-script", options.tries.inputScript,

@@ -24,24 +24,31 @@ void Fill(CurveTable& table, int first, int last, int tries, int lost) {
             table.Add(level, i < lost ? Lost("Bullet") : Won());
 }
 
-TEST(CurveTableTest, ReadsTheFirstFinishedLevelOfASummary) {
+TEST(CurveTableTest, ReadsTheTriesOfTheLevelUpToItsFirstWin) {
     std::string error;
-    const auto read = Curve::ReadTry(
-        R"({"levels":[{"scene":"Level3","result":"Fail","cause":"Gearwheel","money":40,)"
-        R"("seconds":12.5,"leaps":2,"shots":1}],"totals":{}})",
-        error);
-    ASSERT_TRUE(read) << error;
-    EXPECT_EQ(read->scene, "Level3");
-    EXPECT_FALSE(read->won);
-    EXPECT_EQ(read->cause, "Gearwheel");
-    EXPECT_EQ(read->money, 40);
-    EXPECT_DOUBLE_EQ(read->seconds, 12.5);
-    EXPECT_EQ(read->leaps, 2);
-    EXPECT_EQ(read->shots, 1);
+    const auto tries = Curve::ReadTries(
+        R"({"levels":[{"uiLevelId":3,"scene":"Level3","result":"Fail","cause":"Gearwheel",)"
+        R"("money":40,"seconds":12.5,"leaps":2,"shots":1},)"
+        R"({"uiLevelId":3,"scene":"Level3","result":"Success","cause":"EndLine","money":90},)"
+        R"({"uiLevelId":4,"scene":"Level4","result":"Fail","cause":"Leap"},)"
+        R"({"uiLevelId":3,"scene":"Level3","result":"Fail","cause":"Bullet"}],"totals":{}})",
+        3, error);
+    ASSERT_TRUE(tries) << error;
+    ASSERT_EQ(tries->size(), 2u) << "the next level and what follows a win are not its tries";
+    const Curve::TryResult& lost = tries->front();
+    EXPECT_EQ(lost.scene, "Level3");
+    EXPECT_FALSE(lost.won);
+    EXPECT_EQ(lost.cause, "Gearwheel");
+    EXPECT_EQ(lost.money, 40);
+    EXPECT_DOUBLE_EQ(lost.seconds, 12.5);
+    EXPECT_EQ(lost.leaps, 2);
+    EXPECT_EQ(lost.shots, 1);
+    EXPECT_TRUE(tries->back().won);
 
-    for (const char* broken : {"", "[]", R"({"levels":[]})", R"({"levels":[3]})", "{\"levels\""}) {
+    for (const char* broken : {"", "[]", R"({"levels":[]})", R"({"levels":[3]})", "{\"levels\"",
+                               R"({"levels":[{"uiLevelId":4,"result":"Success"}]})"}) {
         error.clear();
-        EXPECT_FALSE(Curve::ReadTry(broken, error)) << broken;
+        EXPECT_FALSE(Curve::ReadTries(broken, 3, error)) << broken;
         EXPECT_FALSE(error.empty()) << broken;
     }
 }
@@ -56,22 +63,22 @@ TEST(CurveTableTest, ReadsTheCommentsOfTheLevelTableInPlayOrder) {
 TEST(CurveTableTest, CountsTriesLossesByCauseAndTheMeansOfWins) {
     CurveTable table({"Bank opening", "Speed pads"});
     table.Add(3, Won(100, 30));
-    table.Add(3, Won(140, 34));
-    table.Add(3, Lost("Bullet"));
-    table.Add(3, Lost("Leap"));
+    table.Add(3, {Lost("Bullet"), Lost("Leap"), Won(140, 34)});
     table.AddUnfinished(3);
     const auto rows = table.Rows();
     ASSERT_EQ(rows.size(), 1u);
     const Curve::LevelRow& row = rows[0];
     EXPECT_EQ(row.brings, "Bank opening") << "level 3 of a two-row table plays its first row";
+    EXPECT_EQ(row.seeds, 3);
     EXPECT_EQ(row.tries, 4);
     EXPECT_EQ(row.unfinished, 1);
     EXPECT_EQ(row.Losses(), 2);
     EXPECT_EQ(row.lossesByCause.at("Leap"), 1);
     const std::string markdown = table.Markdown();
-    EXPECT_NE(markdown.find("| 3 | Bank opening | 4 (+1 unfinished) | 2 (50%) | 1 | 0 | 1 | 0 | "
-                            "120 | 32.0 | 0.50 | 1.50 |"),
-              std::string::npos)
+    EXPECT_NE(
+        markdown.find("| 3 | Bank opening | 3 | 4 (+1 unfinished) | 2 (50%) | 1 | 0 | 1 | 0 | "
+                      "120 | 32.0 | 0.50 | 1.50 |"),
+        std::string::npos)
         << markdown;
     EXPECT_NE(markdown.find("levels 1-10 50%"), std::string::npos) << markdown;
 }
