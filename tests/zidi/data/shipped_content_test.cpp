@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,13 +99,21 @@ TEST_F(ShippedContentTest, EveryTableLoadsWithTheRowsTheGameReliesOn) {
     EXPECT_EQ(outcomes, std::vector<std::string>(kTableNames.size(), "table ok"));
     EXPECT_EQ(Warnings(), std::vector<std::string>{});
 
-    // Level ids run from 0 without gaps; every scene number is a decimal number.
+    // Thirty levels at least, their ids from 0 without gaps; every scene
+    // number is a decimal number whose scene both skins have.
     const auto levels = Ids<ZIDI::DRLevel>();
-    EXPECT_GE(levels.size(), 10u);
+    EXPECT_GE(levels.size(), 30u);
     EXPECT_EQ(*levels.begin(), 0);
     EXPECT_EQ(*levels.rbegin(), static_cast<int>(levels.size()) - 1);
+    const std::filesystem::path scenes =
+        std::filesystem::path(ZIDI_TEST_CONTENT_DIR) / "Assets/GameMain/Scenes/Level";
     for (const ZIDI::DRLevel* level : tables->GetDataTable<ZIDI::DRLevel>()->GetAllDataRows()) {
-        EXPECT_GT(std::stoi(level->AssetName()), 0) << level->Id();
+        const int scene = std::stoi(level->AssetName());
+        EXPECT_GT(scene, 0) << level->Id();
+        for (const int skinScene : {scene, scene + 1000}) {
+            const std::string name = "Level" + std::to_string(skinScene) + ".scene";
+            EXPECT_TRUE(std::filesystem::exists(scenes / name)) << level->Id() << ": " << name;
+        }
     }
     for (int theme = 0; theme <= 3; ++theme) {
         EXPECT_NE(ZIDI::DataTableExtension::GetThemeDataByIndex(*tables, theme), nullptr) << theme;
