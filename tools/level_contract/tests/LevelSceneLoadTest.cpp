@@ -66,7 +66,7 @@ Engine::Vec3 WorldPosition(Engine::World& world, std::string_view name) {
 
 TEST_F(CommittedLevelScenes, LoadAndRunWithoutAComplaint) {
     const std::vector<fs::path> scenes = CommittedScenes();
-    ASSERT_EQ(scenes.size(), 20u);
+    ASSERT_EQ(scenes.size(), 60u) << "thirty levels in two skins";
     for (const fs::path& path : scenes) {
         SCOPED_TRACE(path.filename().string());
         complaints_.clear();

@@ -225,7 +225,7 @@ TEST(OpeningSightline, EveryCommittedSceneShowsTheOpeningWithTheShippedCameraVie
                   std::vector<std::string>{})
             << entry.path().filename();
     }
-    EXPECT_EQ(scenes, 20);
+    EXPECT_EQ(scenes, 60) << "thirty levels in two skins";
 }
 
 TEST(OpeningSightline, MissingCameraViewsAreNamed) {
