@@ -62,6 +62,9 @@ std::optional<GameOptions> ParseGameOptions(int argc, char** argv, int& exitCode
     cli.add_option("--input-script", options.inputScript,
                    "Replay such a file through the scripted input source")
         ->check(CLI::ExistingFile);
+    cli.add_option("--gl-profile", options.glProfile,
+                   "OpenGL context: core (desktop 3.3 core) or es (OpenGL ES 3.0, as on phones)")
+        ->check(CLI::IsMember({"core", "es"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

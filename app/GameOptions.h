@@ -25,11 +25,12 @@ struct GameOptions {
     int levels = 0;      // quit after this many finished levels; 0: no limit
     int startLevel = 0;  // the level the run begins at; 0: the stored record's
     std::string summaryPath;
-    bool summaryMemory = false;  // each level of the summary gains its resident memory
-    std::string tracePath;       // empty: no trace  // "-" for standard output; empty: none
-    std::string recordInput;     // empty: no recording
-    std::string inputScript;     // empty: no replay
-    bool autoplay = false;       // the bot plays through the input layer
+    bool summaryMemory = false;      // each level of the summary gains its resident memory
+    std::string tracePath;           // empty: no trace  // "-" for standard output; empty: none
+    std::string recordInput;         // empty: no recording
+    std::string inputScript;         // empty: no replay
+    bool autoplay = false;           // the bot plays through the input layer
+    std::string glProfile = "core";  // the OpenGL context: "core" or "es"
 };
 
 // Parses the command line. On a bad option or value it prints the usage and

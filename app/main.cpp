@@ -141,6 +141,8 @@ int main(int argc, char** argv) {
     appOptions.screenshotAtSeconds = options.screenshotAt;
     appOptions.benchFrames = options.benchFrames;
     appOptions.benchAfterSeconds = options.benchAfter;
+    appOptions.glProfile =
+        options.glProfile == "es" ? Engine::GlProfile::Es : Engine::GlProfile::Core;
     Engine::Application application(appOptions);
     if (!application.Open())
         return 1;

@@ -8,14 +8,14 @@ PACKAGES=(
   # toolchain
   g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
   # platform: window, GL loading, sound, text, images
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev libepoxy-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev libepoxy-dev libpng-dev
   # Mesa's software OpenGL, so SDL's offscreen driver can render without a display
   libgl1-mesa-dri libegl1 libegl-mesa0 libgles2
   # math, physics, documents, packets, networking
   libglm-dev libbullet-dev nlohmann-json3-dev libpugixml-dev
   libprotobuf-dev protobuf-compiler libasio-dev
   # debugger UI, formatting and logging, command line
-  libimgui-dev libfmt-dev libspdlog-dev libcli11-dev
+  libimgui-dev libstb-dev libfmt-dev libspdlog-dev libcli11-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # the windowed mouse-play check: a virtual X server, X pointer events, trace parsing

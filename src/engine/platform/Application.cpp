@@ -28,7 +28,16 @@ double Percentile(const std::vector<double>& sorted, double fraction) {
     return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 
-void SetContextAttributes(bool es) {
+const char* ProfileName(GlProfile profile) {
+    return profile == GlProfile::Es ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+}
+
+GlProfile OtherProfile(GlProfile profile) {
+    return profile == GlProfile::Es ? GlProfile::Core : GlProfile::Es;
+}
+
+void SetContextAttributes(GlProfile profile) {
+    const bool es = profile == GlProfile::Es;
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                         es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
@@ -43,6 +52,7 @@ void SetContextAttributes(bool es) {
 struct Application::Window {
     SDL_Window* handle = nullptr;
     SDL_GLContext context = nullptr;
+    GlProfile profile = GlProfile::Core;
     bool vsync = false;
 
     ~Window() { Close(); }
@@ -55,9 +65,10 @@ struct Application::Window {
         handle = nullptr;
     }
     // A window with a current context of the asked kind; false when either fails.
-    bool OpenWith(const ApplicationOptions& options, bool es) {
+    bool OpenWith(const ApplicationOptions& options, GlProfile wanted) {
         Close();
-        SetContextAttributes(es);
+        profile = wanted;
+        SetContextAttributes(wanted);
         handle =
             SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              options.windowWidth, options.windowHeight,
@@ -76,6 +87,7 @@ struct Application::Window {
 struct Application::FrameBench {
     std::vector<double> frameMs;
     long drawCalls = 0;
+    long long triangles = 0;
 };
 
 Application::Application(ApplicationOptions options) : options_(std::move(options)) {
@@ -107,10 +119,11 @@ bool Application::Open() {
         return false;
     }
     auto window = std::make_unique<Window>();
-    if (!window->OpenWith(options_, false)) {
-        Log::Warning(std::string("No OpenGL 3.3 core context (") + SDL_GetError() +
-                     "); trying OpenGL ES 3.0.");
-        if (!window->OpenWith(options_, true)) {
+    const GlProfile wanted = options_.glProfile;
+    if (!window->OpenWith(options_, wanted)) {
+        Log::Warning(std::string("No ") + ProfileName(wanted) + " context (" + SDL_GetError() +
+                     "); trying " + ProfileName(OtherProfile(wanted)) + ".");
+        if (!window->OpenWith(options_, OtherProfile(wanted))) {
             Log::Error(std::string("Can not open the game window with an OpenGL context: ") +
                        SDL_GetError());
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -154,6 +167,10 @@ void* Application::NativeWindow() const {
 
 void* Application::NativeGlContext() const {
     return window_ ? window_->context : nullptr;
+}
+
+GlProfile Application::ContextProfile() const {
+    return window_ ? window_->profile : GlProfile::Core;
 }
 
 void Application::UpdateDrawableSize() {
@@ -253,15 +270,17 @@ bool Application::FinishBenchFrame(double frameMs, double gameTime) {
         return false;
     bench_->frameMs.push_back(frameMs);
     bench_->drawCalls += renderSystem_->LastFrameDrawCalls();
+    bench_->triangles += renderSystem_->LastFrameTriangles();
     const std::size_t count = bench_->frameMs.size();
     if (count < static_cast<std::size_t>(options_.benchFrames))
         return false;
     std::vector<double> sorted = bench_->frameMs;
     std::sort(sorted.begin(), sorted.end());
     const long drawCalls = std::lround(static_cast<double>(bench_->drawCalls) / count);
-    std::printf("frames %zu p50 %.2f ms p90 %.2f ms p99 %.2f ms draw calls %ld\n", count,
-                Percentile(sorted, 0.5), Percentile(sorted, 0.9), Percentile(sorted, 0.99),
-                drawCalls);
+    const long triangles = std::lround(static_cast<double>(bench_->triangles) / count);
+    std::printf("frames %zu p50 %.2f ms p90 %.2f ms p99 %.2f ms draw calls %ld triangles %ld\n",
+                count, Percentile(sorted, 0.5), Percentile(sorted, 0.9), Percentile(sorted, 0.99),
+                drawCalls, triangles);
     std::fflush(stdout);
     return true;
 }

@@ -23,6 +23,10 @@ class Renderer;
 class RenderSystem;
 class World;
 
+// The OpenGL context a window asks for: desktop OpenGL 3.3 core, or OpenGL
+// ES 3.0 as phones have it.
+enum class GlProfile { Core, Es };
+
 struct ApplicationOptions {
     bool headless = false;
     float frameDt = 1.f / 60.f;  // headless frame length, game seconds
@@ -31,6 +35,8 @@ struct ApplicationOptions {
     int windowWidth = 540;
     int windowHeight = 960;
     bool vsync = true;
+    // The context tried first; the other one is the fallback, with a warning.
+    GlProfile glProfile = GlProfile::Core;
     // A PNG of the window once game time reaches screenshotAtSeconds; empty: none.
     std::string screenshotPath;
     double screenshotAtSeconds = 0;
@@ -80,6 +86,8 @@ public:
     // The SDL_Window* and SDL_GLContext for the debugger's backends; none headless.
     void* NativeWindow() const;
     void* NativeGlContext() const;
+    // The kind of context the window got; Core headless.
+    GlProfile ContextProfile() const;
 
 private:
     struct Window;

@@ -3,9 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/render/DriverAllocations.h"
+#include "engine/render/ImGuiGlRenderer.h"
 
 #include <SDL.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -15,14 +15,6 @@
 
 namespace Engine {
 namespace {
-
-// The shader dialect of the context the application made: OpenGL 3.3 core,
-// or OpenGL ES 3.0 where core is not to be had.
-const char* GlslVersionOfCurrentContext() {
-    int profile = 0;
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
-    return profile == SDL_GL_CONTEXT_PROFILE_ES ? "#version 300 es" : "#version 330 core";
-}
 
 // The windows that catch the pointer, as ImGui itself finds the hovered one:
 // shown, not a child of another (its parent covers it), not see-through for
@@ -163,6 +155,8 @@ void DebuggerInputRoute::ForgetPresses() {
     keysTaken_.clear();
 }
 
+ImGuiLayer::ImGuiLayer(Token) {}
+
 std::unique_ptr<ImGuiLayer> ImGuiLayer::Create(const Application& application) {
     void* const window = application.NativeWindow();
     void* const context = application.NativeGlContext();
@@ -190,14 +184,14 @@ bool ImGuiLayer::Init(void* window, void* glContext) {
     io.LogFilename = nullptr;
     ImGui::StyleColorsDark();
     platformReady_ = ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(window), glContext);
-    rendererReady_ = platformReady_ && ImGui_ImplOpenGL3_Init(GlslVersionOfCurrentContext());
-    return platformReady_ && rendererReady_;
+    if (platformReady_)
+        renderer_ = std::make_unique<ImGuiGlRenderer>();
+    return platformReady_;
 }
 
 ImGuiLayer::~ImGuiLayer() {
     const DriverAllocations driver;
-    if (rendererReady_)
-        ImGui_ImplOpenGL3_Shutdown();
+    renderer_.reset();
     if (platformReady_)
         ImGui_ImplSDL2_Shutdown();
     if (ImGui::GetCurrentContext() != nullptr)
@@ -211,7 +205,6 @@ bool ImGuiLayer::ProcessEvent(const void* sdlEvent) {
 
 void ImGuiLayer::Frame(const std::function<void()>& draw) {
     const DriverAllocations driver;
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     if (draw)
@@ -221,7 +214,7 @@ void ImGuiLayer::Frame(const std::function<void()>& draw) {
     // that nothing drew into.
     const ImGuiIO& io = ImGui::GetIO();
     route_.SetFrame(DrawnWindowAreas(), io.DisplaySize.x, io.DisplaySize.y, io.WantCaptureKeyboard);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    renderer_->Render(*ImGui::GetDrawData());
 }
 
 }  // namespace Engine

@@ -1,7 +1,8 @@
 #pragma once
-// Dear ImGui on the application's window: the SDL2 platform backend and the
-// OpenGL3 renderer backend, one ImGui context for the process. Only windowed
-// runs have one; headless runs never create ImGui.
+// Dear ImGui on the application's window: ImGui's SDL2 platform backend and
+// the engine's own OpenGL drawing of its frames (ImGuiGlRenderer, which keeps
+// to OpenGL ES 3.0 on an ES context), one ImGui context for the process. Only
+// windowed runs have one; headless runs never create ImGui.
 //
 // The layer sees the window's SDL events first and tells whether the debugger
 // UI took them, so that a click on a debugger window does not also steer the
@@ -16,6 +17,7 @@
 namespace Engine {
 
 class Application;
+class ImGuiGlRenderer;
 
 // Which of the window's SDL events belong to the debugger UI rather than to
 // the game, decided without ImGui from what its last frame drew.
@@ -100,13 +102,13 @@ private:
     struct Token {};
 
 public:
-    explicit ImGuiLayer(Token) {}
+    explicit ImGuiLayer(Token);
 
 private:
     bool Init(void* window, void* glContext);
 
     bool platformReady_ = false;
-    bool rendererReady_ = false;
+    std::unique_ptr<ImGuiGlRenderer> renderer_;
     DebuggerInputRoute route_;
 };
 

@@ -53,17 +53,69 @@ bool IsUsable(const Camera& camera) {
     return camera.IsActiveAndEnabled() && !camera.IsDestroying();
 }
 
-}  // namespace
+bool QualifiesAsMain(const Camera& camera) {
+    return camera.GetGameObject().CompareTag(Camera::kMainCameraTag) && IsUsable(camera);
+}
 
-Camera* Camera::Main() {
+// First in scene order among the qualifying cameras.
+Camera* FindMainCamera() {
     World* world = World::Instance();
     if (world == nullptr)
         return nullptr;
     // Cameras are few; finding them by type spares a walk of every object.
     for (Camera* camera : world->Scenes().FindObjectsOfType<Camera>(false))
-        if (camera->GetGameObject().CompareTag(kMainCameraTag) && IsUsable(*camera))
+        if (QualifiesAsMain(*camera))
             return camera;
     return nullptr;
+}
+
+// Every camera alive, in the order they were made.
+std::vector<Camera*>& MadeCameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+
+// The answer of the last lookup in scene order, and the cameras that
+// qualified then.
+struct KeptMainCamera {
+    std::vector<ObjectId> qualifying;
+    Ref<Camera> camera;  // reads as none once its object is gone
+};
+
+KeptMainCamera& Kept() {
+    static KeptMainCamera kept;
+    return kept;
+}
+
+}  // namespace
+
+Camera::Camera() {
+    MadeCameras().push_back(this);
+}
+
+Camera::~Camera() {
+    std::erase(MadeCameras(), this);
+}
+
+Camera* Camera::Main() {
+    if (World::Instance() == nullptr)
+        return nullptr;
+    // Reused between asks, so that asking allocates nothing.
+    static std::vector<ObjectId> qualifying;
+    qualifying.clear();
+    Camera* only = nullptr;
+    for (Camera* camera : MadeCameras()) {
+        if (QualifiesAsMain(*camera)) {
+            qualifying.push_back(camera->Id());
+            only = camera;
+        }
+    }
+    if (qualifying.size() <= 1)
+        return only;
+    KeptMainCamera& kept = Kept();
+    if (qualifying != kept.qualifying || kept.camera.IsNone())
+        kept = {qualifying, FindMainCamera()};
+    return kept.camera.Get();
 }
 
 std::vector<Camera*> Camera::AllCameras() {

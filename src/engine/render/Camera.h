@@ -3,6 +3,13 @@
 // camera on an object tagged "MainCamera". Cameras draw in ascending depth;
 // each clears its viewport first as its clear flags say.
 //
+// The game asks for the main camera many times a frame, so Main() walks no
+// scene: every camera is listed from its making to its end, and when one
+// alone qualifies, that is the answer. Only while several do (a preloaded
+// level brings its own) is the scene order consulted, once for each set of
+// qualifying cameras; the answer is kept as a handle that reads as none when
+// its object goes.
+//
 // Screen points are in pixels of the screen (UIScreen::Size), from the
 // lower-left corner; their z is the distance in front of the camera along its
 // forward axis, in world units.
@@ -25,6 +32,9 @@ enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4
 class Camera final : public Behaviour {
 public:
     static constexpr const char* kMainCameraTag = "MainCamera";
+
+    Camera();
+    ~Camera() override;
 
     // None when no camera qualifies.
     static Camera* Main();

@@ -3,10 +3,10 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/DriverAllocations.h"
+#include "engine/render/GlShader.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Screenshot.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -14,16 +14,13 @@
 #include <cstddef>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace Engine {
 namespace {
 
-// Shaders are written once for both GLSL 3.30 core and GLSL ES 3.00; only the
-// first lines differ.
-constexpr const char* kDesktopHeader = "#version 330 core\n";
-constexpr const char* kEsHeader = "#version 300 es\nprecision highp float;\n";
-
+// Shader bodies: GlShader adds the dialect's first lines.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -133,49 +130,6 @@ void main() {
 }
 )";
 
-GLuint CompileShader(GLenum type, const std::string& source) {
-    const GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char info[1024] = {};
-        glGetShaderInfoLog(shader, sizeof(info), nullptr, info);
-        Log::Error(std::string("Can not compile a shader: ") + info);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint LinkProgram(const std::string& header, const char* vertex, const char* fragment) {
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, header + vertex);
-    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, header + fragment);
-    if (vs == 0 || fs == 0) {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char info[1024] = {};
-        glGetProgramInfoLog(program, sizeof(info), nullptr, info);
-        Log::Error(std::string("Can not link a shader program: ") + info);
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
 struct GpuMesh {
     GLuint vao = 0, vertices = 0, indices = 0;
     GLsizei indexCount = 0;
@@ -198,6 +152,10 @@ void SetFloatAttribute(GLuint location, GLint size, GLsizei stride, std::size_t 
     glVertexAttribDivisor(location, divisor);
 }
 
+const char* DialectName(bool es) {
+    return es ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+}
+
 GLint Round(float v) {
     return static_cast<GLint>(std::lround(v));
 }
@@ -216,7 +174,8 @@ struct GlRenderer::Impl {
     GLint uiScreenSize = -1, uiTexture = -1;
     std::map<std::uint32_t, GLuint> uiTextures;  // runtime textures by the id handed out
     std::uint32_t nextUiTextureId = 0;
-    std::map<std::string, GpuMesh, std::less<>> meshes;
+    // Uploaded meshes by name, one slot a level of detail (vao 0: not yet).
+    std::map<std::string, std::vector<GpuMesh>, std::less<>> meshes;
     std::map<std::string, GLuint, std::less<>> textures;
     int width = 0, height = 0;
     // Fences at the start of the latest frames, oldest first.
@@ -225,10 +184,12 @@ struct GlRenderer::Impl {
     ~Impl() {
         for (const GLsync fence : framesInFlight)
             glDeleteSync(fence);
-        for (auto& [name, mesh] : meshes) {
-            glDeleteVertexArrays(1, &mesh.vao);
-            glDeleteBuffers(1, &mesh.vertices);
-            glDeleteBuffers(1, &mesh.indices);
+        for (auto& [name, levels] : meshes) {
+            for (GpuMesh& mesh : levels) {
+                glDeleteVertexArrays(1, &mesh.vao);
+                glDeleteBuffers(1, &mesh.vertices);
+                glDeleteBuffers(1, &mesh.indices);
+            }
         }
         for (auto& [name, texture] : textures)
             if (texture != whiteTexture)
@@ -265,11 +226,10 @@ struct GlRenderer::Impl {
     }
 
     bool Init() {
-        es = !epoxy_is_desktop_gl();
-        const std::string header = es ? kEsHeader : kDesktopHeader;
-        meshProgram = LinkProgram(header, kMeshVertex, kMeshFragment);
-        billboardProgram = LinkProgram(header, kBillboardVertex, kBillboardFragment);
-        uiProgram = LinkProgram(header, kUIVertex, kUIFragment);
+        es = GlShader::CurrentContextIsEs();
+        meshProgram = GlShader::LinkProgram(kMeshVertex, kMeshFragment);
+        billboardProgram = GlShader::LinkProgram(kBillboardVertex, kBillboardFragment);
+        uiProgram = GlShader::LinkProgram(kUIVertex, kUIFragment);
         if (meshProgram == 0 || billboardProgram == 0 || uiProgram == 0)
             return false;
         const auto u = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
@@ -369,27 +329,39 @@ struct GlRenderer::Impl {
         glBindVertexArray(0);
     }
 
-    const GpuMesh* MeshFor(const std::string& name) {
-        if (const auto it = meshes.find(name); it != meshes.end())
-            return &it->second;
-        const MeshData* data = FindPrimitiveMesh(name);
-        if (data == nullptr)
-            return nullptr;
+    const GpuMesh* MeshFor(const std::string& name, int level) {
+        auto it = meshes.find(name);
+        if (it == meshes.end()) {
+            const MeshData* finest = FindPrimitiveMesh(name);
+            if (finest == nullptr)
+                return nullptr;
+            const auto levels = static_cast<std::size_t>(finest->DetailLevelCount());
+            it = meshes.emplace(name, std::vector<GpuMesh>(levels)).first;
+        }
+        std::vector<GpuMesh>& levels = it->second;
+        const auto slot =
+            static_cast<std::size_t>(std::clamp(level, 0, static_cast<int>(levels.size()) - 1));
+        if (levels[slot].vao == 0)
+            levels[slot] = Upload(*FindPrimitiveMesh(name, static_cast<int>(slot)));
+        return &levels[slot];
+    }
+
+    GpuMesh Upload(const MeshData& data) {
         GpuMesh mesh;
         glGenVertexArrays(1, &mesh.vao);
         glBindVertexArray(mesh.vao);
         glGenBuffers(1, &mesh.vertices);
         glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
-        glBufferData(GL_ARRAY_BUFFER, data->vertices.size() * sizeof(Vertex), data->vertices.data(),
+        glBufferData(GL_ARRAY_BUFFER, data.vertices.size() * sizeof(Vertex), data.vertices.data(),
                      GL_STATIC_DRAW);
         SetFloatAttribute(0, 3, sizeof(Vertex), offsetof(Vertex, position), 0);
         SetFloatAttribute(1, 3, sizeof(Vertex), offsetof(Vertex, normal), 0);
         SetFloatAttribute(2, 2, sizeof(Vertex), offsetof(Vertex, uv), 0);
         glGenBuffers(1, &mesh.indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, data->indices.size() * sizeof(std::uint32_t),
-                     data->indices.data(), GL_STATIC_DRAW);
-        mesh.indexCount = static_cast<GLsizei>(data->indices.size());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * sizeof(std::uint32_t),
+                     data.indices.data(), GL_STATIC_DRAW);
+        mesh.indexCount = static_cast<GLsizei>(data.indices.size());
         // Per-instance data comes from the shared stream buffer, refilled per batch.
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         constexpr GLsizei stride = sizeof(MeshInstance);
@@ -399,7 +371,7 @@ struct GlRenderer::Impl {
         SetFloatAttribute(7, 4, stride, offsetof(MeshInstance, color), 1);
         SetFloatAttribute(8, 4, stride, offsetof(MeshInstance, uvTransform), 1);
         glBindVertexArray(0);
-        return &meshes.emplace(name, mesh).first->second;
+        return mesh;
     }
 
     GLuint TextureFor(const std::string& name) {
@@ -419,24 +391,18 @@ struct GlRenderer::Impl {
             Log::Warning("Can not find the texture '" + name + "'; drawing untextured.");
             return whiteTexture;
         }
-        SDL_Surface* loaded =
-            IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
-        SDL_Surface* rgba =
-            loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-        SDL_FreeSurface(loaded);
-        if (rgba == nullptr) {
-            Log::Warning("Can not read the texture '" + name + "': " + IMG_GetError());
+        std::string error;
+        const std::optional<RgbaImage> image = DecodePng(*bytes, error);
+        if (!image) {
+            Log::Warning("Can not read the texture '" + name + "': " + error);
             return whiteTexture;
         }
         GLuint texture = 0;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     rgba->pixels);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        SDL_FreeSurface(rgba);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, image->pixels.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -485,13 +451,14 @@ struct GlRenderer::Impl {
         glUniform1f(u.fogOn, l.fog ? 1.f : 0.f);
     }
 
-    int DrawBatches(const RenderView& view) {
+    // Answers the draw calls made; adds the triangles drawn to `triangles`.
+    int DrawBatches(const RenderView& view, long& triangles) {
         int drawCalls = 0;
         glUseProgram(meshProgram);
         SetMeshUniforms(view);
         glActiveTexture(GL_TEXTURE0);
         for (const DrawBatch& batch : view.batches) {
-            const GpuMesh* mesh = MeshFor(batch.mesh);
+            const GpuMesh* mesh = MeshFor(batch.mesh, batch.level);
             if (mesh == nullptr || batch.instances.empty())
                 continue;
             if (batch.transparent) {
@@ -511,6 +478,8 @@ struct GlRenderer::Impl {
             glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(batch.instances.size()));
             ++drawCalls;
+            triangles +=
+                static_cast<long>(mesh->indexCount / 3) * static_cast<long>(batch.instances.size());
         }
         return drawCalls;
     }
@@ -549,13 +518,15 @@ std::unique_ptr<GlRenderer> GlRenderer::Create() {
     auto impl = std::make_unique<Impl>();
     if (!impl->Init())
         return nullptr;
-    Log::Info(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
-              " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ".");
+    // Says which kind of context the run got, as asked or as fallen back to.
+    Log::Info(std::string("Renderer: ") + DialectName(impl->es) + " shaders on " +
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ").");
     return std::make_unique<GlRenderer>(std::move(impl));
 }
 
 const char* GlRenderer::Name() const {
-    return impl_->es ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+    return DialectName(impl_->es);
 }
 
 void GlRenderer::BeginFrame(Vec2 drawableSize) {
@@ -576,7 +547,7 @@ void GlRenderer::BeginFrame(Vec2 drawableSize) {
 void GlRenderer::DrawView(const RenderView& view) {
     const DriverAllocations driver;
     impl_->Clear(view);
-    stats_.drawCalls += impl_->DrawBatches(view);
+    stats_.drawCalls += impl_->DrawBatches(view, stats_.triangles);
     stats_.drawCalls += impl_->DrawBillboards(view);
     ++stats_.views;
     for (const DrawBatch& b : view.batches)

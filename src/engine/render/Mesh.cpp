@@ -152,13 +152,24 @@ void AddCap(MeshBuilder& b, int segments, float radius, float height, float faci
         b.AddTriangle(centre, rim[s], rim[s + 1]);
 }
 
-// Compound shapes use coarser parts: they are small on screen and many.
+// The full level's segments; compound shapes use coarser parts: they are
+// small on screen and many.
 constexpr int kSegments = 24;
 constexpr int kCoarseSegments = 12;
+// Segments around the axis at each level of detail of the round shapes.
+constexpr int kDetailSegments[] = {kSegments, 16, 12, 8, 6};
+
+// Rings from pole to pole of a sphere, and of each end of a capsule.
+int SphereRings(int segments) {
+    return segments * 2 / 3;
+}
+int CapsuleEndRings(int segments) {
+    return std::max(2, segments / 3);
+}
 
 MeshData Sphere(int segments = kSegments) {
     MeshBuilder b;
-    AddRevolution(b, segments, segments * 2 / 3, [](float t) {
+    AddRevolution(b, segments, SphereRings(segments), [](float t) {
         const float polar = kPi * (1 - t);  // from the bottom pole up
         return ProfilePoint{
             0.5f * std::sin(polar), 0.5f * std::cos(polar), {std::sin(polar), std::cos(polar)}};
@@ -169,14 +180,14 @@ MeshData Sphere(int segments = kSegments) {
 MeshData Capsule(int segments = kSegments) {
     // Two hemispheres of radius 0.5 joined by a straight part 1 high.
     MeshBuilder b;
-    AddRevolution(b, segments, segments / 3, [](float t) {
+    AddRevolution(b, segments, CapsuleEndRings(segments), [](float t) {
         const float polar = kPi * (1 - 0.5f * t);
         return ProfilePoint{0.5f * std::sin(polar),
                             -0.5f + 0.5f * std::cos(polar),
                             {std::sin(polar), std::cos(polar)}};
     });
     AddRevolution(b, segments, 1, [](float t) { return ProfilePoint{0.5f, -0.5f + t, {1, 0}}; });
-    AddRevolution(b, segments, segments / 3, [](float t) {
+    AddRevolution(b, segments, CapsuleEndRings(segments), [](float t) {
         const float polar = kPi * 0.5f * (1 - t);
         return ProfilePoint{0.5f * std::sin(polar),
                             0.5f + 0.5f * std::cos(polar),
@@ -193,15 +204,36 @@ MeshData Cylinder(int segments = kSegments) {
     return b.Finish();
 }
 
-MeshData Cone() {
+MeshData Cone(int segments = kSegments) {
     // Base radius 0.5 at y 0, tip at y 1.
     MeshBuilder b;
     const float slope = std::sqrt(1.25f);
-    AddRevolution(b, 24, 1, [slope](float t) {
+    AddRevolution(b, segments, 1, [slope](float t) {
         return ProfilePoint{0.5f * (1 - t), t, {1 / slope, 0.5f / slope}};
     });
-    AddCap(b, 24, 0.5f, 0, -1);
+    AddCap(b, segments, 0.5f, 0, -1);
     return b.Finish();
+}
+
+// The share of the radius by which a chord spanning `radians` of arc misses it.
+float ChordGap(float radians) {
+    return 1 - std::cos(radians * 0.5f);
+}
+
+float AroundStep(int segments) {
+    return 2 * kPi / static_cast<float>(segments);
+}
+
+DetailLevel StraightProfileDetail(int segments) {
+    return {ChordGap(AroundStep(segments)), 0};
+}
+DetailLevel SphereDetail(int segments) {
+    return {ChordGap(AroundStep(segments)),
+            ChordGap(kPi / static_cast<float>(SphereRings(segments)))};
+}
+DetailLevel CapsuleDetail(int segments) {
+    return {ChordGap(AroundStep(segments)),
+            ChordGap(0.5f * kPi / static_cast<float>(CapsuleEndRings(segments)))};
 }
 
 MeshData Plane() {
@@ -279,29 +311,48 @@ MeshData Coin() {
     return b.Finish();
 }
 
-using Generator = MeshData (*)();
+// A named shape: how to build it with a number of segments around (which
+// flat-sided shapes ignore) and, for round ones, the gaps of a level.
+struct Shape {
+    const char* name;
+    MeshData (*build)(int segments);
+    DetailLevel (*detail)(int segments);  // none: the shape has one level
+};
 
-const std::vector<std::pair<std::string, Generator>>& Generators() {
-    static const std::vector<std::pair<std::string, Generator>> table = {
-        {"box", Box},
-        {"sphere", [] { return Sphere(); }},
-        {"capsule", [] { return Capsule(); }},
-        {"cylinder", [] { return Cylinder(); }},
-        {"plane", Plane},
-        {"quad", Quad},
-        {"cone", Cone},
-        {"car", Car},
-        {"motorcycle", Motorcycle},
-        {"person", Person},
-        {"coin", Coin}};
+const std::vector<Shape>& Shapes() {
+    static const std::vector<Shape> table = {
+        {"box", [](int) { return Box(); }, nullptr},
+        {"sphere", Sphere, SphereDetail},
+        {"capsule", Capsule, CapsuleDetail},
+        {"cylinder", Cylinder, StraightProfileDetail},
+        {"plane", [](int) { return Plane(); }, nullptr},
+        {"quad", [](int) { return Quad(); }, nullptr},
+        {"cone", Cone, StraightProfileDetail},
+        {"car", [](int) { return Car(); }, nullptr},
+        {"motorcycle", [](int) { return Motorcycle(); }, nullptr},
+        {"person", [](int) { return Person(); }, nullptr},
+        {"coin", [](int) { return Coin(); }, nullptr}};
     return table;
 }
 
-Generator FindGenerator(std::string_view name) {
-    for (const auto& [known, generator] : Generators())
-        if (known == name)
-            return generator;
+const Shape* FindShape(std::string_view name) {
+    for (const Shape& shape : Shapes())
+        if (shape.name == name)
+            return &shape;
     return nullptr;
+}
+
+int LevelCount(const Shape& shape) {
+    return shape.detail != nullptr ? static_cast<int>(std::size(kDetailSegments)) : 1;
+}
+
+MeshData BuildShape(const Shape& shape, int level) {
+    if (shape.detail == nullptr)
+        return shape.build(kSegments);
+    MeshData mesh = shape.build(kDetailSegments[std::clamp(level, 0, LevelCount(shape) - 1)]);
+    for (const int segments : kDetailSegments)
+        mesh.detailLevels.push_back(shape.detail(segments));
+    return mesh;
 }
 
 }  // namespace
@@ -309,33 +360,68 @@ Generator FindGenerator(std::string_view name) {
 const std::vector<std::string>& PrimitiveMeshNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> list;
-        for (const auto& entry : Generators())
-            list.push_back(entry.first);
+        for (const Shape& shape : Shapes())
+            list.emplace_back(shape.name);
         return list;
     }();
     return names;
 }
 
 bool IsPrimitiveMeshName(std::string_view name) {
-    return FindGenerator(name) != nullptr;
+    return FindShape(name) != nullptr;
 }
 
-MeshData BuildPrimitiveMesh(std::string_view name) {
-    const Generator generator = FindGenerator(name);
-    return generator ? generator() : MeshData{};
+MeshData BuildPrimitiveMesh(std::string_view name, int level) {
+    const Shape* shape = FindShape(name);
+    return shape != nullptr ? BuildShape(*shape, level) : MeshData{};
 }
 
-const MeshData* FindPrimitiveMesh(std::string_view name) {
-    // Built once on first use; meshes never change afterwards.
-    static std::map<std::string, std::unique_ptr<MeshData>, std::less<>> cache;
-    if (const auto it = cache.find(name); it != cache.end())
-        return it->second.get();
-    if (!IsPrimitiveMeshName(name))
-        return nullptr;
-    auto mesh = std::make_unique<MeshData>(BuildPrimitiveMesh(name));
-    const MeshData* result = mesh.get();
-    cache.emplace(std::string(name), std::move(mesh));
-    return result;
+const MeshData* FindPrimitiveMesh(std::string_view name, int level) {
+    // Each level is built once, on first use; meshes never change afterwards.
+    struct Levels {
+        const Shape* shape = nullptr;
+        std::vector<std::unique_ptr<MeshData>> built;
+    };
+    static std::map<std::string, Levels, std::less<>> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+        const Shape* shape = FindShape(name);
+        if (shape == nullptr)
+            return nullptr;
+        Levels levels{shape, std::vector<std::unique_ptr<MeshData>>(LevelCount(*shape))};
+        it = cache.emplace(std::string(name), std::move(levels)).first;
+    }
+    Levels& levels = it->second;
+    const int slot = std::clamp(level, 0, static_cast<int>(levels.built.size()) - 1);
+    std::unique_ptr<MeshData>& mesh = levels.built[static_cast<std::size_t>(slot)];
+    if (!mesh)
+        mesh = std::make_unique<MeshData>(BuildShape(*levels.shape, slot));
+    return mesh.get();
+}
+
+float OutlineErrorPixels(const MeshData& mesh, int level, Vec3 axisScales, float pixelsPerUnit) {
+    if (mesh.detailLevels.empty())
+        return 0;
+    const int last = static_cast<int>(mesh.detailLevels.size()) - 1;
+    const DetailLevel& detail =
+        mesh.detailLevels[static_cast<std::size_t>(std::clamp(level, 0, last))];
+    // The unit shapes have radius 0.5 around y; the ends of a sphere or
+    // capsule curve with radius 0.5 along y as well, which a scale may stretch.
+    // A face spans a step each way, and its middle, where the outline can
+    // fall, misses the curve by about both gaps together.
+    const float around = 0.5f * std::max(axisScales.x, axisScales.z) * pixelsPerUnit;
+    const float along = 0.5f * axisScales.y * pixelsPerUnit;
+    return around * detail.aroundGap + std::max(around, along) * detail.profileGap;
+}
+
+int ChooseDetailLevel(const MeshData& mesh, Vec3 axisScales, float pixelsPerUnit,
+                      float tolerancePixels) {
+    if (!(tolerancePixels > 0))
+        return 0;
+    for (int level = mesh.DetailLevelCount() - 1; level > 0; --level)
+        if (OutlineErrorPixels(mesh, level, axisScales, pixelsPerUnit) <= tolerancePixels)
+            return level;
+    return 0;
 }
 
 }  // namespace Engine

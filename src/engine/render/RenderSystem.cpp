@@ -10,6 +10,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UIScreen.h"
 
+#include <cmath>
+
 namespace Engine {
 namespace {
 
@@ -28,17 +30,52 @@ SceneLighting CurrentLighting(const Light* light) {
     return lighting;
 }
 
-DrawBatch& BatchFor(std::vector<DrawBatch>& batches, const MeshRenderer& renderer) {
+DrawBatch& BatchFor(std::vector<DrawBatch>& batches, const MeshRenderer& renderer, int level) {
     const Material& material = renderer.GetMaterial();
     const bool transparent = material.IsTransparent();
     for (DrawBatch& b : batches) {
-        if (b.transparent == transparent && b.mesh == renderer.MeshName() &&
+        if (b.level == level && b.transparent == transparent && b.mesh == renderer.MeshName() &&
             b.texture == material.TextureName())
             return b;
     }
-    batches.push_back({renderer.MeshName(), material.TextureName(), transparent, {}});
+    batches.push_back({renderer.MeshName(), level, material.TextureName(), transparent, {}});
     return batches.back();
 }
+
+float ColumnLength(const Mat4& m, int column) {
+    const float* c = m.m + column * 4;
+    return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+}
+
+// Picks levels of detail for one camera's view.
+class DetailChooser {
+public:
+    DetailChooser(const RenderView& view, float outlineTolerance)
+        : view_(view.view),
+          // Pixels a world unit covers at unit depth: m[5] is 1 / tan(fov / 2).
+          pixelsPerUnitAtUnitDepth_(view.projection.m[5] * view.pixelRect.height * 0.5f),
+          tolerance_(outlineTolerance) {}
+
+    int LevelFor(const MeshData& mesh, const Mat4& model, const Bounds& worldBounds) const {
+        if (mesh.detailLevels.empty() || !(tolerance_ > 0))
+            return 0;
+        // The nearest the mesh comes to the camera, so that no part of it is
+        // drawn coarser than its size there allows.
+        const float depth =
+            view_.TransformPoint(worldBounds.center).z - worldBounds.extents.Magnitude();
+        constexpr float kNearest = 1e-3f;
+        if (!(depth > kNearest))
+            return 0;
+        const Vec3 axisScales{ColumnLength(model, 0), ColumnLength(model, 1),
+                              ColumnLength(model, 2)};
+        return ChooseDetailLevel(mesh, axisScales, pixelsPerUnitAtUnitDepth_ / depth, tolerance_);
+    }
+
+private:
+    Mat4 view_;
+    float pixelsPerUnitAtUnitDepth_;
+    float tolerance_;
+};
 
 MeshInstance InstanceOf(const Mat4& model, const Material& material) {
     const Vec2 scale = material.MainTextureScale();
@@ -71,7 +108,8 @@ SceneContents SceneContents::Gather(World& world) {
     return contents;
 }
 
-RenderView RenderSystem::BuildView(const Camera& camera, const SceneContents& contents) {
+RenderView RenderSystem::BuildView(const Camera& camera, const SceneContents& contents,
+                                   float outlineTolerance) {
     RenderView view;
     view.view = camera.ViewMatrix();
     view.projection = camera.ProjectionMatrix();
@@ -82,16 +120,20 @@ RenderView RenderSystem::BuildView(const Camera& camera, const SceneContents& co
     view.lighting = CurrentLighting(contents.light);
 
     const Frustum frustum = Frustum::FromViewProjection(view.projection * view.view);
+    const DetailChooser detail(view, outlineTolerance);
     std::vector<DrawBatch> opaque, transparent;
     for (const MeshRenderer* renderer : contents.meshes) {
         if (!camera.DrawsLayer(renderer->GetGameObject().Layer()))
             continue;
         const Mat4 model = Mat4::FromTransform(renderer->GetTransform());
-        if (!frustum.Intersects(renderer->Mesh()->bounds.Transformed(model)))
+        const MeshData& mesh = *renderer->Mesh();
+        const Bounds worldBounds = mesh.bounds.Transformed(model);
+        if (!frustum.Intersects(worldBounds))
             continue;
         const Material& material = renderer->GetMaterial();
         auto& batches = material.IsTransparent() ? transparent : opaque;
-        BatchFor(batches, *renderer).instances.push_back(InstanceOf(model, material));
+        BatchFor(batches, *renderer, detail.LevelFor(mesh, model, worldBounds))
+            .instances.push_back(InstanceOf(model, material));
     }
     view.batches = std::move(opaque);
     for (DrawBatch& b : transparent)
@@ -121,7 +163,7 @@ void RenderSystem::Render() {
         } else {
             const SceneContents contents = SceneContents::Gather(World::Get());
             for (const Camera* camera : cameras)
-                renderer_.DrawView(BuildView(*camera, contents));
+                renderer_.DrawView(BuildView(*camera, contents, outlineTolerance_));
         }
     }
     if (uiDrawHook_)
@@ -130,6 +172,7 @@ void RenderSystem::Render() {
     if (overlayDrawHook_)
         overlayDrawHook_(renderer_);
     lastDrawCalls_ = renderer_.Stats().drawCalls;
+    lastTriangles_ = renderer_.Stats().triangles;
 }
 
 }  // namespace Engine

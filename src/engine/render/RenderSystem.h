@@ -4,6 +4,11 @@
 // bursts its culling mask and view volume let through, with equal meshes
 // gathered into instanced batches; then the UI draw hook runs on top, and
 // the overlay hook (the debugger) over everything.
+//
+// A round mesh is drawn at the coarsest level of detail whose outline stays
+// within the outline tolerance of its true shape at the size it has on that
+// camera's screen, so that crowds far away cost few triangles and what is
+// near keeps its curves.
 
 #include "engine/render/Renderer.h"
 #include "engine/scene/World.h"
@@ -31,6 +36,10 @@ class RenderSystem final : public WorldSystem {
 public:
     using UIDrawHook = std::function<void(Renderer&)>;
 
+    // Half a pixel: a coarser outline differs from the full one by less than
+    // the rasterizer's own rounding.
+    static constexpr float kDefaultOutlineTolerance = 0.5f;
+
     explicit RenderSystem(Renderer& renderer) : renderer_(renderer) {}
 
     Renderer& GetRenderer() { return renderer_; }
@@ -41,17 +50,27 @@ public:
     // its state clean, so that a drawing layer of its own can draw on top.
     void SetOverlayDrawHook(UIDrawHook hook) { overlayDrawHook_ = std::move(hook); }
 
-    // The view a camera has of `contents`, culled and batched.
-    static RenderView BuildView(const Camera& camera, const SceneContents& contents);
+    // Pixels by which a round mesh's outline may stray from its true shape;
+    // 0 draws every mesh at its full detail.
+    void SetOutlineTolerance(float pixels) { outlineTolerance_ = pixels; }
+    float OutlineTolerance() const { return outlineTolerance_; }
+
+    // The view a camera has of `contents`, culled and batched, each round
+    // mesh at the level of detail `outlineTolerance` allows.
+    static RenderView BuildView(const Camera& camera, const SceneContents& contents,
+                                float outlineTolerance = kDefaultOutlineTolerance);
 
     void Render() override;
     int LastFrameDrawCalls() const { return lastDrawCalls_; }
+    long LastFrameTriangles() const { return lastTriangles_; }
 
 private:
     Renderer& renderer_;
     UIDrawHook uiDrawHook_;
     UIDrawHook overlayDrawHook_;
+    float outlineTolerance_ = kDefaultOutlineTolerance;
     int lastDrawCalls_ = 0;
+    long lastTriangles_ = 0;
 };
 
 }  // namespace Engine

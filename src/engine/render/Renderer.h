@@ -24,9 +24,10 @@ struct MeshInstance {
     Vec4 uvTransform{1, 1, 0, 0};  // scale u, scale v, offset u, offset v
 };
 
-// Instances of one mesh with one texture, drawn together.
+// Instances of one mesh at one level of detail with one texture, drawn together.
 struct DrawBatch {
     std::string mesh;
+    int level = 0;        // the mesh's level of detail (see Mesh.h)
     std::string texture;  // empty: untextured
     bool transparent = false;
     std::vector<MeshInstance> instances;
@@ -74,6 +75,7 @@ struct RenderStats {
     int drawCalls = 0;
     int views = 0;
     int instances = 0;
+    long triangles = 0;  // of the scene's meshes, every instance counted
 };
 
 class Renderer {
@@ -111,6 +113,8 @@ private:
 
 // Draw calls a view needs: one per batch, one for all billboards.
 int DrawCallsOf(const RenderView& view);
+// Mesh triangles a view draws, every instance counted.
+long TrianglesOf(const RenderView& view);
 
 class NullRenderer final : public Renderer {
 public:

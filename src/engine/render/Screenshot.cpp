@@ -2,10 +2,30 @@
 
 #include "engine/core/Log.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
 namespace Engine {
+namespace {
+
+// libpng's simplified interface keeps its state here; freed on every path.
+class PngImage {
+public:
+    PngImage() {
+        image_.version = PNG_IMAGE_VERSION;
+        image_.opaque = nullptr;
+    }
+    ~PngImage() { png_image_free(&image_); }
+    PngImage(const PngImage&) = delete;
+    PngImage& operator=(const PngImage&) = delete;
+
+    png_image& Get() { return image_; }
+    std::string Message() const { return image_.message; }
+
+private:
+    png_image image_{};
+};
+
+}  // namespace
 
 bool SavePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width,
              int height) {
@@ -14,21 +34,34 @@ bool SavePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int
         Log::Error("Can not write the screenshot '" + path + "': no picture to write.");
         return false;
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height,
-                                           32, width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (surface == nullptr) {
-        Log::Error("Can not write the screenshot '" + path + "': " + SDL_GetError());
-        return false;
-    }
-    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    if (!ok) {
-        Log::Error("Can not write the screenshot '" + path + "': " + IMG_GetError());
+    PngImage image;
+    image.Get().width = static_cast<png_uint_32>(width);
+    image.Get().height = static_cast<png_uint_32>(height);
+    image.Get().format = PNG_FORMAT_RGBA;
+    if (png_image_write_to_file(&image.Get(), path.c_str(), 0, rgba.data(), 0, nullptr) == 0) {
+        Log::Error("Can not write the screenshot '" + path + "': " + image.Message());
         return false;
     }
     Log::Info("Screenshot written to '" + path + "'.");
     return true;
+}
+
+std::optional<RgbaImage> DecodePng(std::string_view bytes, std::string& error) {
+    PngImage image;
+    if (png_image_begin_read_from_memory(&image.Get(), bytes.data(), bytes.size()) == 0) {
+        error = image.Message();
+        return std::nullopt;
+    }
+    image.Get().format = PNG_FORMAT_RGBA;
+    RgbaImage result;
+    result.width = static_cast<int>(image.Get().width);
+    result.height = static_cast<int>(image.Get().height);
+    result.pixels.resize(PNG_IMAGE_SIZE(image.Get()));
+    if (png_image_finish_read(&image.Get(), nullptr, result.pixels.data(), 0, nullptr) == 0) {
+        error = image.Message();
+        return std::nullopt;
+    }
+    return result;
 }
 
 }  // namespace Engine

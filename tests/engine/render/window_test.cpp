@@ -9,15 +9,17 @@
 #include "engine/render/Register.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screenshot.h"
 #include "engine/scene/Document.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UIScreen.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <regex>
 
 namespace {
@@ -30,28 +32,30 @@ struct Pixel {
     int r = 0, g = 0, b = 0;
 };
 
+// A screenshot read back with the engine's own PNG reader.
 class Png {
 public:
-    explicit Png(const std::string& path) : surface_(IMG_Load(path.c_str())) {
-        if (surface_ != nullptr) {
-            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(surface_);
-            surface_ = rgba;
+    explicit Png(const std::string& path) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) {
+            error_ = "no file";
+            return;
         }
+        image_ = Engine::DecodePng(::Test::ReadFile(path), error_);
     }
-    ~Png() { SDL_FreeSurface(surface_); }
-    bool Loaded() const { return surface_ != nullptr; }
-    int Width() const { return surface_->w; }
-    int Height() const { return surface_->h; }
+    bool Loaded() const { return image_.has_value(); }
+    const std::string& Error() const { return error_; }
+    int Width() const { return image_->width; }
+    int Height() const { return image_->height; }
     // From the top-left corner, as image files store rows.
     Pixel At(int x, int y) const {
-        const auto* p =
-            static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+        const std::uint8_t* p = image_->pixels.data() + (y * image_->width + x) * 4;
         return {p[0], p[1], p[2]};
     }
 
 private:
-    SDL_Surface* surface_ = nullptr;
+    std::optional<Engine::RgbaImage> image_;
+    std::string error_;
 };
 
 class RenderWindowTest : public Test::WorldFixture {
@@ -114,7 +118,7 @@ TEST_F(RenderWindowTest, DrawsAColouredBoxIntoTheScreenshot) {
     ASSERT_EQ(RunFor(*app, world(), 1), 1);
 
     const Png png(options.screenshotPath);
-    ASSERT_TRUE(png.Loaded()) << IMG_GetError();
+    ASSERT_TRUE(png.Loaded()) << png.Error();
     EXPECT_EQ(png.Width(), 540);
     EXPECT_EQ(png.Height(), 960);
     const Pixel corner = png.At(5, 5);
@@ -145,7 +149,7 @@ TEST_F(RenderWindowTest, DemoSceneDrawsMoreThanTheClearColour) {
     EXPECT_LT(system->LastFrameDrawCalls(), 12) << "hundreds of meshes, a few instanced batches";
 
     const Png png(options.screenshotPath);
-    ASSERT_TRUE(png.Loaded()) << IMG_GetError();
+    ASSERT_TRUE(png.Loaded()) << png.Error();
     const Pixel sky = png.At(2, 2);
     int differing = 0;
     for (int y = 0; y < png.Height(); y += 8)
@@ -235,7 +239,8 @@ TEST(HeadlessApplication, NeverPausesAndBenchmarksFrames) {
     EXPECT_EQ(frames, 5) << "the benchmark ends the run";
     EXPECT_TRUE(std::regex_search(
         out,
-        std::regex(R"(^frames 5 p50 [0-9.]+ ms p90 [0-9.]+ ms p99 [0-9.]+ ms draw calls 0\n$)")))
+        std::regex(
+            R"(^frames 5 p50 [0-9.]+ ms p90 [0-9.]+ ms p99 [0-9.]+ ms draw calls 0 triangles 0\n$)")))
         << out;
     EXPECT_GT(world.GetTime().time, 0.08) << "game time ran at the headless frame length";
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "No screenshot"));
