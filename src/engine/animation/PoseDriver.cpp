@@ -9,7 +9,10 @@
 
 #include <fmt/core.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace Engine {
@@ -27,6 +30,13 @@ bool TryParseBone(std::string_view name, Bone& out) {
         }
     }
     return false;
+}
+
+// Bit for bit, so that -0 and 0, whose turns differ in the sign of a zero,
+// are told apart: a cached turn stands for exactly the numbers it was made of.
+bool SameBits(Vec3 a, Vec3 b) {
+    return std::bit_cast<std::array<std::uint32_t, 3>>(a) ==
+           std::bit_cast<std::array<std::uint32_t, 3>>(b);
 }
 
 Pose Scaled(Pose pose, float strength) {
@@ -57,8 +67,13 @@ void PoseDriver::SetPoseFamily(std::string stateName, PoseFamily family) {
 }
 
 PoseFamily PoseDriver::PoseFamilyOf(std::string_view stateName) const {
-    const auto found = families_.find(std::string(stateName));
-    return found != families_.end() ? found->second : DefaultPoseFamily(stateName);
+    if (const auto mapped = families_.find(stateName); mapped != families_.end())
+        return mapped->second;
+    if (const auto known = suggestedFamilies_.find(stateName); known != suggestedFamilies_.end())
+        return known->second;
+    const PoseFamily suggested = DefaultPoseFamily(stateName);
+    suggestedFamilies_.emplace(std::string(stateName), suggested);
+    return suggested;
 }
 
 void PoseDriver::SetHeight(float height) {
@@ -81,9 +96,12 @@ void PoseDriver::SetStrength(float strength) {
 }
 
 Pose PoseDriver::CurrentPose() const {
+    return PoseOf(FindAnimator());
+}
+
+Pose PoseDriver::PoseOf(const Animator* animator) const {
     Pose pose;
-    if (const Animator* animator = FindAnimator();
-        animator != nullptr && animator->CurrentState() != nullptr) {
+    if (animator != nullptr && animator->CurrentState() != nullptr) {
         pose = SamplePose(PoseFamilyOf(animator->CurrentStateName()), animator->NormalizedTime(),
                           height_);
         if (const AnimatorState* previous = animator->PreviousState()) {
@@ -104,12 +122,13 @@ void PoseDriver::Apply(float deltaSeconds) {
     if (!bound_)
         BindBones();
     UpdateRagdoll(deltaSeconds);
-    if (FindAnimator() == nullptr && !reportedNoAnimator_) {
+    const Animator* animator = FindAnimator();
+    if (animator == nullptr && !reportedNoAnimator_) {
         reportedNoAnimator_ = true;
         Log::Warning(fmt::format("PoseDriver on '{}' finds no animator; the body stands.",
                                  GetGameObject().Name()));
     }
-    WriteBones(CurrentPose());
+    WriteBones(PoseOf(animator));
 }
 
 void PoseDriver::OnAfterFrame() {
@@ -171,6 +190,7 @@ void PoseDriver::BindBones() {
         }
         slot.restPosition = bone->LocalPosition();
         slot.restRotation = bone->LocalRotation();
+        slot.turnCached = false;
     }
     // A character made of fewer parts still moves the ones it has.
     if (!missing.empty()) {
@@ -196,13 +216,30 @@ void PoseDriver::UpdateRagdoll(float deltaSeconds) {
 
 void PoseDriver::WriteBones(const Pose& pose) {
     for (std::size_t i = 0; i < kBoneCount; ++i) {
-        const BoneSlot& slot = bones_[i];
+        BoneSlot& slot = bones_[i];
         Transform* bone = slot.transform.Get();
         if (bone == nullptr)
             continue;
-        bone->SetLocalRotation(slot.restRotation * Quat::FromEuler(pose.bones[i].euler));
+        WriteTurn(slot, *bone, pose.bones[i].euler);
         bone->SetLocalPosition(slot.restPosition + pose.bones[i].offset);
     }
+}
+
+// Gives the bone exactly the rotation the turn makes from the rest pose. A
+// turn whose bits match the last one reuses its product; when the bone still
+// holds what that product made, the write would change nothing and is
+// skipped. Anything that turned the bone since (a rest pose, a debugger) gets
+// the product written again.
+void PoseDriver::WriteTurn(BoneSlot& slot, Transform& bone, Vec3 euler) {
+    if (!slot.turnCached || !SameBits(slot.cachedEuler, euler)) {
+        slot.turnCached = true;
+        slot.cachedEuler = euler;
+        slot.cachedTurn = slot.restRotation * Quat::FromEuler(euler);
+    } else if (bone.LocalRotation() == slot.writtenRotation) {
+        return;
+    }
+    bone.SetLocalRotation(slot.cachedTurn);
+    slot.writtenRotation = bone.LocalRotation();
 }
 
 }  // namespace Engine

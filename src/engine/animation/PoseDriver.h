@@ -21,6 +21,8 @@
 #include "engine/scene/Behaviour.h"
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,19 +72,41 @@ private:
         Ref<Transform> transform;
         Vec3 restPosition{};
         Quat restRotation{};
+        // Most bones of a pose hold still from one frame to the next (a
+        // runner's spine and head, a standing body's legs): the turn last
+        // written is kept with the rotation it made, so a bone whose turn and
+        // rotation are unchanged costs no conversion and no write.
+        bool turnCached = false;
+        Vec3 cachedEuler{};
+        Quat cachedTurn{};       // restRotation * the turn, as the bone is given it
+        Quat writtenRotation{};  // what the bone held after that write
     };
 
     const Animator* FindAnimator() const;
+    Pose PoseOf(const Animator* animator) const;
     void BindBones();
     void UpdateRagdoll(float deltaSeconds);
     void WriteBones(const Pose& pose);
+    static void WriteTurn(BoneSlot& slot, Transform& bone, Vec3 euler);
 
     std::array<std::string, kBoneCount> boneNames_ = {"Hips", "Spine", "Head", "ArmL",
                                                       "ArmR", "LegL",  "LegR"};
     std::array<BoneSlot, kBoneCount> bones_{};
     bool bound_ = false;
     bool reportedNoAnimator_ = false;
-    std::unordered_map<std::string, PoseFamily> families_;
+    // Looked up by the animator's state names every frame: found without
+    // making a string of the name.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    using FamilyMap = std::unordered_map<std::string, PoseFamily, NameHash, std::equal_to<>>;
+    FamilyMap families_;
+    // The families the names of unmapped states suggested, kept since the
+    // suggestion reads the whole name.
+    mutable FamilyMap suggestedFamilies_;
     float height_ = kDefaultHeight;
     float strength_ = 1.f;
     float ragdollWeight_ = 0;   // 0: the animator's pose, 1: the fall

@@ -1,6 +1,7 @@
 #include "framework/setting/SettingComponent.h"
 
 #include "engine/core/JsonBounds.h"
+#include "engine/scene/World.h"
 #include "framework/core/Log.h"
 
 #include <fcntl.h>
@@ -8,9 +9,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -234,6 +237,35 @@ double FloatForFile(float value) {
     return std::stod(fmt::format("{}", value));
 }
 
+// Whether storing `b` over `a` would change what the store answers or what a
+// save writes: kinds count (1 is not 1.0 for GetInt, true is not 1), floats
+// count to the bit (-0.0 is saved apart from 0.0), objects count in order.
+// Whole numbers are one kind, signed or not (the file's 3 is read unsigned).
+bool SameValue(const Json& a, const Json& b) {
+    if (a.is_number_integer() && b.is_number_integer())
+        return a == b;
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+        case Json::value_t::number_float:
+            return std::bit_cast<std::uint64_t>(a.get<double>()) ==
+                   std::bit_cast<std::uint64_t>(b.get<double>());
+        case Json::value_t::array:
+        case Json::value_t::object: {
+            if (a.size() != b.size())
+                return false;
+            for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+                const bool sameKey = !a.is_object() || x.key() == y.key();
+                if (!sameKey || !SameValue(*x, *y))
+                    return false;
+            }
+            return true;
+        }
+        default:
+            return a == b;
+    }
+}
+
 }  // namespace
 
 struct SettingComponent::Impl {
@@ -242,6 +274,14 @@ struct SettingComponent::Impl {
     const Json* Find(std::string_view key) const {
         const auto it = values.find(key);
         return it == values.end() ? nullptr : &*it;
+    }
+    // Stores `value` under `key`; false when the key already held exactly
+    // that value, which is no change.
+    bool Store(std::string_view key, Json value) {
+        if (const Json* held = Find(key); held && SameValue(*held, value))
+            return false;
+        values[std::string(key)] = std::move(value);
+        return true;
     }
 };
 
@@ -349,6 +389,10 @@ bool SettingComponent::Save() {
         ReportSaveFailure("Can not save settings: the settings file path is not set.");
         return false;
     }
+    // The file already holds every value (or, after an unreadable file was
+    // kept aside, their absence): a save would only wear the device.
+    if (!dirty_)
+        return true;
     if (unreadableProblem_ && !KeepUnreadableFileAside(*unreadableProblem_)) {
         ReportSaveFailure(fmt::format(
             "Can not save settings to '{0}': the unreadable file there is not overwritten.",
@@ -443,6 +487,27 @@ void SettingComponent::ReportTemporaryNameInTheWay(const std::string& temporary)
         temporary);
 }
 
+void SettingComponent::RequestSave() {
+    if (!dirty_ || saveRequested_)
+        return;
+    Engine::World* world = Engine::World::Instance();
+    if (world == nullptr) {
+        Save();
+        return;
+    }
+    saveRequested_ = true;
+    // The store may be gone by the end of the frame; it saved what it held then.
+    world->AtEndOfFrame([store = Engine::Ref<SettingComponent>(this)] {
+        if (SettingComponent* alive = store.Get())
+            alive->SaveRequested();
+    });
+}
+
+void SettingComponent::SaveRequested() {
+    saveRequested_ = false;
+    Save();
+}
+
 void SettingComponent::MarkChanged() {
     dirty_ = true;
     // A save the disk refused is tried again with each change, so that what
@@ -517,13 +582,13 @@ std::string SettingComponent::GetString(std::string_view key, std::string_view d
 }
 
 void SettingComponent::SetBool(std::string_view key, bool value) {
-    impl_->values[std::string(key)] = value;
-    MarkChanged();
+    if (impl_->Store(key, value))
+        MarkChanged();
 }
 
 void SettingComponent::SetInt(std::string_view key, int value) {
-    impl_->values[std::string(key)] = value;
-    MarkChanged();
+    if (impl_->Store(key, value))
+        MarkChanged();
 }
 
 void SettingComponent::SetFloat(std::string_view key, float value) {
@@ -533,13 +598,13 @@ void SettingComponent::SetFloat(std::string_view key, float value) {
                      value);
         return;
     }
-    impl_->values[std::string(key)] = FloatForFile(value);
-    MarkChanged();
+    if (impl_->Store(key, FloatForFile(value)))
+        MarkChanged();
 }
 
 void SettingComponent::SetString(std::string_view key, std::string_view value) {
-    impl_->values[std::string(key)] = std::string(value);
-    MarkChanged();
+    if (impl_->Store(key, std::string(value)))
+        MarkChanged();
 }
 
 std::optional<std::string> SettingComponent::GetJson(std::string_view key) const {
@@ -557,8 +622,8 @@ bool SettingComponent::SetJson(std::string_view key, std::string_view json) {
                      Shortened(json), error);
         return false;
     }
-    impl_->values[std::string(key)] = std::move(*parsed);
-    MarkChanged();
+    if (impl_->Store(key, std::move(*parsed)))
+        MarkChanged();
     return true;
 }
 

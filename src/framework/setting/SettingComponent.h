@@ -7,6 +7,12 @@
 // warning, and play goes on with defaults; a save never writes over it. A save
 // the disk refused is tried again at the next change.
 //
+// Each save costs the device two flushes, so the store writes only what
+// changed: storing the value a key already holds is no change, a save with
+// nothing unsaved writes nothing, and RequestSave() gathers the changes of a
+// frame into one write at its end. Save() writes at once, for the saves that
+// must be on the device before something else happens.
+//
 // The file is compact JSON of at most kMaxFileBytes. A file that is larger,
 // nests deeper than the bound of outside JSON (engine/core/JsonBounds.h), or
 // whose values would not fit a save again, is unreadable and kept aside as a
@@ -42,10 +48,19 @@ public:
     // Reads the file (a missing file is an empty store). Answers false when the
     // file was unreadable and has been kept aside.
     bool Load();
-    // Writes every value; false (with an error line naming the file and the
-    // reason) when the write failed, in which case the old file is left as it
-    // was and the values stay unsaved: the next change tries again.
+    // Writes every value now, so that it is on the device when Save()
+    // answers: for a save that something outside depends on (a won level
+    // before its analytics report, a language before the restart that reads
+    // it). False (with an error line naming the file and the reason) when the
+    // write failed, in which case the old file is left as it was and the
+    // values stay unsaved: the next change tries again. A store with no
+    // unsaved change writes nothing and answers true.
     bool Save();
+    // Asks for a save at the end of this frame: the changes of one frame (the
+    // launch restoring every sound group, a switch that sets two groups) land
+    // in one durable write instead of one each. Nothing is written when no
+    // value changed; a store destroyed before then saves as it goes.
+    void RequestSave();
     // The store's values from a settings file's text, as Load() reads a file,
     // but without one: false, with `problem` said and the store empty, when a
     // load would keep that file aside. For checks that must not touch disk.
@@ -63,6 +78,8 @@ public:
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0) const;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+    // Setting the value a key already holds (of the same kind) is no change:
+    // it marks nothing unsaved, so that a save after it writes nothing.
     void SetBool(std::string_view key, bool value);
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
@@ -86,12 +103,15 @@ private:
     void ReportSaveTooLarge(std::size_t bytes);
     void ReportTemporaryNameInTheWay(const std::string& temporary);
     void MarkChanged();
+    void SaveRequested();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string filePath_;
     std::string keptAsidePath_;
     bool dirty_ = false;
+    // Whether a save waits for the end of the frame.
+    bool saveRequested_ = false;
     // Whether the latest save failed, so that the next change saves again.
     bool retryPending_ = false;
     bool temporaryInTheWayReported_ = false;

@@ -123,7 +123,8 @@ void ProcedureLaunch::InitLanguageSettings() {
     if (language != Language::English && language != Language::ChineseSimplified) {
         language = Language::English;
         settings->SetString(Constant::Setting::Language, Framework::LanguageName(language));
-        settings->Save();
+        // Saved with the sound settings this launch restores next, in one write.
+        settings->RequestSave();
     }
     localization->SetLanguage(language);
     Framework::Log::Info("Init language settings complete, current language is '{0}'.",

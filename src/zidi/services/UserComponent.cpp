@@ -253,8 +253,10 @@ void UserComponent::Save(bool msg) {
         return;
     }
     setting->SetString(Constant::Setting::UserData, GameJsonHelper::ToJson(Data()));
-    // Progress is written to the device at once: a phone may end the process
-    // at any time without a clean shutdown.
+    // Progress is written to the device at once, not with the frame's other
+    // changes: a phone may end the process at any time without a clean
+    // shutdown, and the won level's analytics report follows this call, so
+    // no report may tell of a level the device has not stored.
     setting->Save();
     if (msg)
         SendChangedEvent();

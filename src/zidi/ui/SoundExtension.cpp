@@ -51,17 +51,19 @@ Framework::SoundGroup* CheckedGroup(Framework::SoundComponent& sound, std::strin
     return group;
 }
 
+// The choice is saved with the frame's other changes: the launch restores
+// every group at once, and a sounds switch sets two groups in one click.
 void Store(const std::string& key, bool value) {
     if (auto* settings = GameEntry::Setting()) {
         settings->SetBool(key, value);
-        settings->Save();
+        settings->RequestSave();
     }
 }
 
 void Store(const std::string& key, float value) {
     if (auto* settings = GameEntry::Setting()) {
         settings->SetFloat(key, value);
-        settings->Save();
+        settings->RequestSave();
     }
 }
 

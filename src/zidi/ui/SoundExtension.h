@@ -1,6 +1,8 @@
 #pragma once
 // Plays music, sounds and UI sounds by their table ids, and mutes or sets the
-// volume of a sound group while remembering the choice in the settings store.
+// volume of a sound group while remembering the choice in the settings store,
+// which saves it at the end of the frame (once for all of the frame's changes,
+// and not at all when the group already had that setting).
 
 #include "framework/core/UserData.h"
 

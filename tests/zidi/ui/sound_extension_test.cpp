@@ -7,6 +7,7 @@
 #include "framework/event/EventComponent.h"
 #include "framework/resource/ResourceComponent.h"
 #include "framework/setting/SettingComponent.h"
+#include "framework/setting/SettingsFileWrites.h"
 #include "framework/sound/SoundComponent.h"
 #include "zidi/core/GameEntry.h"
 #include "zidi/data/DRMusic.h"
@@ -222,24 +223,35 @@ TEST_F(SoundExtensionTest, MusicWithAMissingRowHasStillStoppedThePreviousTrack) 
     EXPECT_FALSE(sound->IsPlayingSound(*track));
 }
 
-TEST_F(SoundExtensionTest, MuteAndVolumeAreSavedAtOnceAndSurviveARestart) {
+// Every group set in one frame (as the launch restores them all) is saved in
+// one write at the frame's end.
+TEST_F(SoundExtensionTest, MuteAndVolumeAreSavedWithTheFrameAndSurviveARestart) {
     const struct {
         const char* group;
         bool mute;
         float volume;
     } cases[] = {{"Music", true, 0.3f}, {"Sound", false, 0.75f}, {"UISound", true, 0.f}};
+    ::Test::SettingsFileWrites writes(SettingsFile());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.group);
         const std::string group = c.group;
         SoundExtension::Mute(*sound, group, c.mute);
-        EXPECT_FALSE(settings->HasUnsavedChanges()) << "saved at once";
         SoundExtension::SetVolume(*sound, group, c.volume);
-        EXPECT_FALSE(settings->HasUnsavedChanges()) << "saved at once";
         EXPECT_EQ(SoundExtension::IsMuted(*sound, group), c.mute);
         EXPECT_FLOAT_EQ(SoundExtension::GetVolume(*sound, group), c.volume);
         EXPECT_EQ(sound->GetSoundGroup(group)->Mute(), c.mute);
         EXPECT_FLOAT_EQ(sound->GetSoundGroup(group)->Volume(), c.volume);
     }
+    EXPECT_TRUE(settings->HasUnsavedChanges()) << "saved with the frame, not call by call";
+    RunFrames(1);
+    EXPECT_FALSE(settings->HasUnsavedChanges());
+    EXPECT_EQ(writes.Count(), 1u);
+
+    // Setting a group to what it has is no change and no write.
+    SoundExtension::Mute(*sound, "Music", true);
+    SoundExtension::SetVolume(*sound, "Sound", 0.75f);
+    RunFrames(1);
+    EXPECT_EQ(writes.Count(), 1u);
 
     // The next start reads the file the calls above wrote.
     auto& restarted =
