@@ -4,6 +4,7 @@
 #include "engine/input/InputEvent.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/scene/GameObject.h"
@@ -46,6 +47,8 @@ constexpr float kPrizeReach = 1.0f;
 constexpr float kVehicleReach = 1.4f;
 constexpr float kDangerClearance = 1.5f;
 constexpr float kBumpClearance = 1.4f;
+// Kept between a gear wheel's rim and the player's side.
+constexpr float kWheelMargin = 0.25f;
 // Followers and officers further back than this are out of a glance's reach.
 constexpr float kGlanceBack = 16.f;
 // Seconds after an exclamation by which its leap has come or been given up.
@@ -175,6 +178,14 @@ std::optional<AutoplayThreat::Kind> ThreatShown(const SceneNpcComp& npc,
     return std::nullopt;
 }
 
+// A wheel's reach is that of its collider; a wheel without one is given the
+// clearance of any danger.
+float WheelClearanceOf(const Engine::Transform& wheel, const PlayerRootEntity& player) {
+    const auto* sphere = wheel.GetGameObject().GetComponent<Engine::SphereCollider>();
+    return sphere ? AutoplayPolicy::WheelClearance(sphere->Radius(), player.PlayerWidth)
+                  : kDangerClearance;
+}
+
 bool OpeningIsPlaying() {
     const GameSetting* setting = GameSetting::Instance();
     return setting && setting->Setting() && setting->Setting()->OpenBankView;
@@ -198,6 +209,15 @@ float AutoplayPolicy::ChooseTargetX(Engine::Vec3 player, float currentTargetX,
         }
     }
     return best;
+}
+
+float AutoplayPolicy::WheelClearance(float wheelRadius, float playerWidth) {
+    return std::max(kDangerClearance, wheelRadius + playerWidth * 0.5f + kWheelMargin);
+}
+
+std::minstd_rand AutoplayPolicy::ReactionDraws(unsigned seed) {
+    std::seed_seq sequence{seed};
+    return std::minstd_rand(sequence);
 }
 
 std::optional<AutoplaySighting> AutoplayPolicy::Dodge(const AutoplayThreat& threat,
@@ -459,12 +479,13 @@ std::vector<AutoplaySighting> AutoplayBot::Look(const PlayerRootEntity& player, 
             case Role::Gearwheel: {
                 if (!onFoot)
                     break;  // vehicles ride through wheels
-                AutoplaySighting s = Span(Kind::Danger, p.z, p.x, kDangerClearance);
+                const float clearance = WheelClearanceOf(*t, player);
+                AutoplaySighting s = Span(Kind::Danger, p.z, p.x, clearance);
                 // A swinging wheel covers its whole swing.
                 for (const auto& marker : {w.minMarker, w.maxMarker}) {
                     if (const Engine::Transform* m = marker.Get()) {
-                        s.minX = std::min(s.minX, m->Position().x - kDangerClearance);
-                        s.maxX = std::max(s.maxX, m->Position().x + kDangerClearance);
+                        s.minX = std::min(s.minX, m->Position().x - clearance);
+                        s.maxX = std::max(s.maxX, m->Position().x + clearance);
                     }
                 }
                 out.push_back(s);

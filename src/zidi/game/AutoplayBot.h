@@ -122,6 +122,15 @@ struct AimHabits {
 };
 AimHabits AimHabitsAfter(int lossesInARow);
 
+// How far from a gear wheel's centre the player's middle stays to pass it
+// untouched: the wheel's radius, the player's half width and a margin.
+float WheelClearance(float wheelRadius, float playerWidth);
+
+// The reaction-time draws of a seed. The seed is spread through a seed
+// sequence: the first draw of a bare small seed is close to nothing, so
+// seeds 1, 2, 3, ... would all react alike to their first threat.
+std::minstd_rand ReactionDraws(unsigned seed);
+
 // What a threat asks of steering at `now`: nothing before its reaction time,
 // then a danger level with the player around the threat's line.
 std::optional<AutoplaySighting> Dodge(const AutoplayThreat& threat, Engine::Vec3 player,
@@ -149,7 +158,7 @@ public:
 
     // Starts the bot's own draws (reaction times and the like) from `seed`,
     // so that each run seed plays as a player of its own.
-    void SeedDraws(unsigned seed) { reactionDraws_.seed(seed); }
+    void SeedDraws(unsigned seed) { reactionDraws_ = AutoplayPolicy::ReactionDraws(seed); }
 
     const Engine::ScriptedInputSource& Source() const { return *source_; }
     // Clicks sent to next buttons so far.
@@ -204,7 +213,7 @@ private:
     std::vector<Noticed> threats_;
     // The bot's own draws, apart from the game's random stream so that a
     // replay without the bot sees the same game.
-    std::minstd_rand reactionDraws_{7};
+    std::minstd_rand reactionDraws_ = AutoplayPolicy::ReactionDraws(7);
     Engine::Ref<Engine::GameObject> watchedLevelRoot_;
     double lastClickAt_ = -1e9;
     int nextClicks_ = 0;

@@ -6,6 +6,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "zidi/core/Constant.h"
+#include "zidi/core/GameJsonHelper.h"
 #include "zidi/entities/PlayerRootEntity.h"
 #include "zidi/game/AutoplayBot.h"
 #include "zidi/game/CameraFollower.h"
@@ -14,13 +16,19 @@
 #include "zidi/game/LevelReader.h"
 #include "zidi/game/RunStats.h"
 #include "zidi/npc/SceneNpcComp.h"
+#include "zidi/services/UserData.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -181,6 +189,29 @@ TEST(AutoplayPolicyTest, EachLossInARowTeachesASurerAnswerToAnAimUpToABound) {
     EXPECT_DOUBLE_EQ(negative.waitMax, fresh.waitMax);
 }
 
+// Seeds next to each other are players of their own from their first threat
+// on: their first reactions spread over the whole range of reaction times.
+TEST(AutoplayPolicyTest, NeighbouringSeedsReactDifferentlyFromTheirFirstThreat) {
+    std::vector<double> firstDraws;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::minstd_rand draws = ZIDI::AutoplayPolicy::ReactionDraws(seed);
+        const auto draw = static_cast<double>(draws() - std::minstd_rand::min());
+        firstDraws.push_back(draw / (std::minstd_rand::max() - std::minstd_rand::min()));
+    }
+    const auto [lowest, highest] = std::minmax_element(firstDraws.begin(), firstDraws.end());
+    EXPECT_LT(*lowest, 0.25);
+    EXPECT_GT(*highest, 0.75);
+    EXPECT_EQ(ZIDI::AutoplayPolicy::ReactionDraws(3)(), ZIDI::AutoplayPolicy::ReactionDraws(3)());
+}
+
+TEST(AutoplayPolicyTest, AGearWheelIsPassedClearOfItsRimAndThePlayersSide) {
+    // A wheel and the player touch when their centres are the wheel's radius
+    // and the player's half width apart.
+    for (const auto& [radius, width] : {std::pair{1.25f, 1.f}, {2.f, 1.f}, {1.25f, 2.f}})
+        EXPECT_GT(ZIDI::AutoplayPolicy::WheelClearance(radius, width), radius + width / 2)
+            << radius << " " << width;
+}
+
 // ---------------------------------------------------------------- the game
 
 std::vector<Engine::InputEvent> ReadScript(const std::string& text) {
@@ -198,7 +229,10 @@ std::vector<Engine::InputEvent> ReadScript(const std::string& text) {
 // The real game on a fresh record with the bot playing and its input recorded.
 class BotRun : public Test::GameWorldFixture {
 public:
-    BotRun() {
+    // `storedRecord`: the progress record the run starts from; none: a fresh one.
+    explicit BotRun(std::optional<ZIDI::UserData> storedRecord = std::nullopt) {
+        if (storedRecord)
+            StoreRecord(*storedRecord);
         ZIDI::RunStats::Get().Reset();
         recorder_ = std::make_shared<Engine::InputRecorder>();
         EXPECT_TRUE(recorder_->Open(DataDir().File("input.jsonl")));
@@ -231,6 +265,12 @@ public:
     using ::Test::GameWorldFixture::RunUntil;
 
 private:
+    void StoreRecord(const ZIDI::UserData& record) {
+        const nlohmann::json settings = {
+            {ZIDI::Constant::Setting::UserData, ZIDI::GameJsonHelper::ToJson(record)}};
+        ::Test::WriteFile(SettingsPath(), settings.dump());
+    }
+
     std::shared_ptr<Engine::InputRecorder> recorder_;
     ZIDI::AutoplayBot* bot_ = nullptr;
 };
@@ -356,6 +396,24 @@ TEST(AutoplayThreatTest, AFollowersExclamationMakesTheBotSwerveAboutASecondLater
     for (std::size_t i = parted; i < calm.size(); ++i)
         widest = std::max(widest, std::abs(calm[i] - warned[i]));
     EXPECT_GE(widest, 2.f);
+}
+
+// On foot, a gear wheel swinging over the road is passed on its open side
+// with room to spare: level 15 opens with one over the left and middle lanes.
+TEST(AutoplayThreatTest, TheBotRunsPastAGearWheelWithoutTouchingIt) {
+    BotRun run(ZIDI::UserData{14, 15, 2, 4});
+    ASSERT_TRUE(run.RunUntil([&] { return run.Running(); }, 30.f));
+    const std::string scene = ZIDI::RunStats::Get().Current().scene;
+    ASSERT_TRUE(scene == "Level15" || scene == "Level1015") << scene;
+    const bool pastTheWheel = run.RunUntil(
+        [&] {
+            return run.FinishedLevels() > 0 ||
+                   (run.Player() && run.Player()->GetTransform().Position().z > 56.f);
+        },
+        20.f);
+    ASSERT_TRUE(pastTheWheel);
+    ASSERT_EQ(run.FinishedLevels(), 0u)
+        << "lost to " << ZIDI::RunStats::Get().Finished().front().cause;
 }
 
 // Two runs of the same seed make the same input, event for event.
