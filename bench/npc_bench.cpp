@@ -3,16 +3,22 @@
 // BM_NpcPhysicsStep times the physics step of a frame: every follower's
 // machine closes in on its place behind the player and aims its look-at
 // tween, and the physics world moves the followers' colliders and finds the
-// contacts. Goals: under 1 ms for 1,000 followers, under 10 ms for 10,000.
+// contacts; its "world_us" counter is the physics world's share, the rest
+// is the machines'. "pairs" and "touching" are what the physics world holds
+// after the last step. Goals: under 1 ms for 1,000 followers, under 10 ms
+// for 10,000, and growing about as the crowd does. Growth is read best with
+// the sizes interleaved in one run:
+//   zidi_bench --benchmark_filter=NpcPhysicsStep --benchmark_repetitions=5
+//              --benchmark_enable_random_interleaving=true
 // BM_NpcStep times the whole frame around it, with the tweens turning the
 // followers and the frame updates of their animators and effects;
 // BM_NpcMachineStep the followers' machines and their tweens alone.
 //
 // Followers crowd into one spot behind the player. The NPCs sit on a layer
 // that ignores itself (an NPC acts on no contact of its own), and the
-// broadphase keeps a tree per layer, so the crowd makes no pairs among
-// itself; the AllPairs variant keeps the default matrix, where every pair of
-// the crowd is met and the step grows with its square.
+// broadphase keeps each layer's shapes apart, so the crowd makes no pairs
+// among itself; the AllPairs variant keeps the default matrix, where every
+// pair of the crowd is met and the step grows with its square.
 //
 //   zidi_bench --benchmark_filter=Npc
 
@@ -64,34 +70,58 @@ constexpr int kLanes = 5;
 // Long enough for the followers to close the gap to their places.
 constexpr int kSettleSteps = 300;
 
-// Times the physics steps of each frame. The world calls its systems in the
-// order they were added, so a clock added after every other one starts when
-// the frame's beginnings are done, right before the physics step, and stops
-// when the step's last system is.
+// Times the physics steps of each frame, and within them the physics world's
+// own share. After a step's hooks the world calls its systems in the order
+// they were added: a mark added before the physics world was made starts the
+// world's share when the hooks are done, and this clock, added after every
+// other system, stops both when the step's last system is. The step as a
+// whole starts when the frame's beginnings are done.
 class PhysicsStepClock final : public Engine::WorldSystem {
+    using Clock = std::chrono::steady_clock;
+
 public:
     explicit PhysicsStepClock(Engine::World& world) : world_(world) { world_.AddSystem(*this); }
     ~PhysicsStepClock() override { world_.RemoveSystem(*this); }
     PhysicsStepClock(const PhysicsStepClock&) = delete;
     PhysicsStepClock& operator=(const PhysicsStepClock&) = delete;
 
+    // Added before the physics world: it marks the end of the step's hooks.
+    class HooksDone final : public Engine::WorldSystem {
+    public:
+        explicit HooksDone(Engine::World& world) : world_(world) { world_.AddSystem(*this); }
+        ~HooksDone() override { world_.RemoveSystem(*this); }
+        HooksDone(const HooksDone&) = delete;
+        HooksDone& operator=(const HooksDone&) = delete;
+        void PhysicsStep(float /*fixedDelta*/) override { mark = Clock::now(); }
+        Clock::time_point mark;
+
+    private:
+        Engine::World& world_;
+    };
+
     void BeginFrame() override {
         seconds_ = 0;
+        worldSeconds_ = 0;
         mark_ = Clock::now();
     }
     void PhysicsStep(float /*fixedDelta*/) override {
         const Clock::time_point now = Clock::now();
         seconds_ += std::chrono::duration<double>(now - mark_).count();
+        if (hooksDone_ != nullptr)
+            worldSeconds_ += std::chrono::duration<double>(now - hooksDone_->mark).count();
         mark_ = now;
     }
+    void SetHooksDone(const HooksDone* hooksDone) { hooksDone_ = hooksDone; }
     // Of the latest frame.
     double Seconds() const { return seconds_; }
+    double WorldSeconds() const { return worldSeconds_; }
 
 private:
-    using Clock = std::chrono::steady_clock;
     Engine::World& world_;
+    const HooksDone* hooksDone_ = nullptr;
     Clock::time_point mark_;
     double seconds_ = 0;
+    double worldSeconds_ = 0;
 };
 
 // A level in play with `count` followers behind a running player.
@@ -126,6 +156,7 @@ public:
         if (settle)
             RunSteps(kSettleSteps);
         clock_ = std::make_unique<PhysicsStepClock>(world_);
+        clock_->SetHooksDone(&hooksDone_);
     }
 
     ~FollowerLevel() {
@@ -168,8 +199,14 @@ public:
     }
 
     bool Ready() const { return player_ != nullptr; }
+    // Pairs the physics world holds after the latest step: those whose
+    // boxes overlap, and those touching.
+    std::size_t PairCount() { return Engine::PhysicsWorld::For(world_).BroadphasePairCount(); }
+    std::size_t TouchingCount() { return Engine::PhysicsWorld::For(world_).TouchingPairCount(); }
     // Of the latest Step().
     double PhysicsSeconds() const { return clock_->Seconds(); }
+    // The physics world's share of it (with any system after it).
+    double PhysicsWorldSeconds() const { return clock_->WorldSeconds(); }
 
 private:
     static Engine::TweenManager& Tweens() { return *Engine::TweenManager::ForCurrentWorld(); }
@@ -245,6 +282,8 @@ private:
     }
 
     Engine::World world_;
+    // Made with the world, before its physics world.
+    PhysicsStepClock::HooksDone hooksDone_{world_};
     Framework::EntityComponent* entities_ = nullptr;
     ZIDI::PlayerRootEntity* player_ = nullptr;
     std::vector<ZIDI::SceneNpcComp*> npcs_;
@@ -265,11 +304,13 @@ void RunNpcStep(benchmark::State& state, bool npcsTouchEachOther, Measure measur
         state.SkipWithError("not every NPC got up to follow");
         return;
     }
+    double worldSeconds = 0;
     for (auto _ : state) {
         switch (measure) {
             case Measure::PhysicsStep:
                 level.Step();
                 state.SetIterationTime(level.PhysicsSeconds());
+                worldSeconds += level.PhysicsWorldSeconds();
                 break;
             case Measure::WholeStep:
                 level.Step();
@@ -284,6 +325,10 @@ void RunNpcStep(benchmark::State& state, bool npcsTouchEachOther, Measure measur
         state.SkipWithError("the look-at tweens pile up instead of replacing each other");
     state.counters["followers"] = static_cast<double>(level.Following());
     state.counters["tweens/follower"] = tweensPerFollower;
+    state.counters["pairs"] = static_cast<double>(level.PairCount());
+    state.counters["touching"] = static_cast<double>(level.TouchingCount());
+    if (measure == Measure::PhysicsStep)
+        state.counters["world_us"] = worldSeconds / static_cast<double>(state.iterations()) * 1e6;
     state.counters["ns/follower"] =
         benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -45,8 +45,14 @@ void Collider::SetEnabled(bool enabled) {
     if (enabled_ == enabled)
         return;
     enabled_ = enabled;
-    if (!enabled && world_ != nullptr)
-        world_->OnColliderDisabled(*this);
+    if (world_ != nullptr)
+        world_->OnColliderEnabledChanged(*this);
+}
+
+void Collider::MarkShapeChanged() {
+    ++shapeVersion_;
+    if (world_ != nullptr)
+        world_->OnColliderShapeChanged(*this);
 }
 
 bool Collider::IsActiveAndEnabled() const {

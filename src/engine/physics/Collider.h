@@ -51,7 +51,7 @@ public:
 protected:
     Collider();
     // Tells the physics world that the shape's own dimensions changed.
-    void MarkShapeChanged() { ++shapeVersion_; }
+    void MarkShapeChanged();
 
 private:
     friend class PhysicsWorld;

@@ -1,59 +1,73 @@
 #include "engine/physics/LayerBroadphase.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <LinearMath/btAabbUtil2.h>
 
+#include <algorithm>
 #include <cassert>
 
 namespace Engine {
 
-struct LayerBroadphase::Proxy final : btBroadphaseProxy {
+struct LayerBroadphase::Proxy final : btBroadphaseProxy, ShapeGrid::Member {
     Proxy(const btVector3& aabbMin, const btVector3& aabbMax, void* userPtr, int group, int mask)
         : btBroadphaseProxy(aabbMin, aabbMax, userPtr, group, mask) {}
 
-    btDbvtNode* leaf = nullptr;
+    // The box pairs are made from: a static shape's is its tree leaf's, a
+    // moving shape's is the one the grid holds.
+    const btDbvtVolume& PairBox() const { return leaf != nullptr ? leaf->volume : Box(); }
+
+    btDbvtNode* leaf = nullptr;  // static shapes only
     int layer = 0;
-    int tree = 0;
     std::size_t slot = 0;  // in proxies_
 };
 
 namespace {
 
-btBroadphaseProxy* ProxyOf(const btDbvtNode* leaf) {
-    return static_cast<btBroadphaseProxy*>(leaf->data);
-}
-
-// A moving box's leaf reaches this many of its latest moves ahead, so that a
-// shape moving steadily renews its leaf only every few steps.
+// A moving box reaches this many of its latest moves ahead, so that a shape
+// moving steadily takes a new box only every few steps.
 constexpr btScalar kStepsAhead = 12;
 
 bool IsStaticGroup(int group) {
     return (group & btBroadphaseProxy::StaticFilter) != 0;
 }
 
-// Offers every leaf a tree query meets, but the querying one, as a pair.
-struct PairCollector final : btDbvt::ICollide {
-    PairCollector(btOverlappingPairCache& cache, btBroadphaseProxy& self)
-        : pairs(cache), proxy(self) {}
-    void Process(const btDbvtNode* leaf) override {
-        btBroadphaseProxy* other = ProxyOf(leaf);
-        if (other != &proxy)
-            pairs.addOverlappingPair(&proxy, other);
+// The box a shape with bounds `box` keeps, having kept `kept` until now and
+// moved by `move` since: none when `kept` still holds it, the bounds
+// themselves after a jump, and otherwise the bounds grown by a margin and
+// stretched along the move.
+bool NewBox(const btDbvtVolume& kept, btDbvtVolume box, const btVector3& move,
+            btDbvtVolume& result) {
+    if (!Intersect(kept, box)) {
+        result = box;
+        return true;
     }
-    btOverlappingPairCache& pairs;
-    btBroadphaseProxy& proxy;
+    if (kept.Contain(box))
+        return false;
+    box.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
+    box.SignedExpand(move * kStepsAhead);
+    result = box;
+    return true;
+}
+
+// Hands every leaf a tree query meets to `visit`, as the proxy it holds.
+template <class Visit>
+struct TreeVisitor final : btDbvt::ICollide {
+    explicit TreeVisitor(Visit& v) : visit(v) {}
+    void Process(const btDbvtNode* leaf) override {
+        visit(*static_cast<btBroadphaseProxy*>(leaf->data));
+    }
+    Visit& visit;
 };
 
-struct RayVisitor final : btDbvt::ICollide {
-    explicit RayVisitor(btBroadphaseRayCallback& c) : callback(c) {}
-    void Process(const btDbvtNode* leaf) override { callback.process(ProxyOf(leaf)); }
-    btBroadphaseRayCallback& callback;
-};
-
-struct BoxVisitor final : btDbvt::ICollide {
-    explicit BoxVisitor(btBroadphaseAabbCallback& c) : callback(c) {}
-    void Process(const btDbvtNode* leaf) override { callback.process(ProxyOf(leaf)); }
-    btBroadphaseAabbCallback& callback;
-};
+bool RayMeets(const btDbvtVolume& box, const btVector3& rayFrom,
+              const btBroadphaseRayCallback& callback, const btVector3& aabbMin,
+              const btVector3& aabbMax) {
+    // As the tree's ray test reads a leaf: the box grown by the swept shape's bounds.
+    btVector3 bounds[2] = {box.Mins() - aabbMax, box.Maxs() - aabbMin};
+    btScalar nearest = 1;
+    return btRayAabb2(rayFrom, callback.m_rayDirectionInverse, callback.m_signs, bounds, nearest, 0,
+                      callback.m_lambda_max);
+}
 
 }  // namespace
 
@@ -65,15 +79,18 @@ btBroadphaseProxy* LayerBroadphase::createProxy(const btVector3& aabbMin, const 
                                                 int /*shapeType*/, void* userPtr,
                                                 int collisionFilterGroup, int collisionFilterMask,
                                                 btDispatcher* /*dispatcher*/) {
-    auto owned =
-        std::make_unique<Proxy>(aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
+    auto owned = std::make_unique<Proxy>(aabbMin, aabbMax, userPtr, collisionFilterGroup,
+                                         collisionFilterMask);
     Proxy& proxy = *owned;
     proxy.m_uniqueId = ++nextUniqueId_;
     const int layer = rules_.LayerOfObject(userPtr);
     proxy.layer = layer >= 0 && layer < kAnyLayer ? layer : kAnyLayer;
-    proxy.tree = TreeOf(proxy.layer, IsStaticGroup(collisionFilterGroup));
-    proxy.leaf = trees_[static_cast<std::size_t>(proxy.tree)].insert(
-        btDbvtVolume::FromMM(aabbMin, aabbMax), &proxy);
+    Layer& home = layers_[static_cast<std::size_t>(proxy.layer)];
+    const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    if (IsStaticGroup(collisionFilterGroup))
+        proxy.leaf = home.statics.insert(box, static_cast<btBroadphaseProxy*>(&proxy));
+    else
+        home.moving.Insert(proxy, box);
     proxy.slot = proxies_.size();
     proxies_.push_back(std::move(owned));
     PairUp(proxy);
@@ -82,7 +99,11 @@ btBroadphaseProxy* LayerBroadphase::createProxy(const btVector3& aabbMin, const 
 
 void LayerBroadphase::destroyProxy(btBroadphaseProxy* absProxy, btDispatcher* dispatcher) {
     auto* proxy = static_cast<Proxy*>(absProxy);
-    trees_[static_cast<std::size_t>(proxy->tree)].remove(proxy->leaf);
+    Layer& home = layers_[static_cast<std::size_t>(proxy->layer)];
+    if (proxy->leaf != nullptr)
+        home.statics.remove(proxy->leaf);
+    else
+        home.moving.Remove(*proxy);
     pairs_.removeOverlappingPairsContainingProxy(proxy, dispatcher);
     const std::size_t slot = proxy->slot;
     assert(proxies_[slot].get() == proxy);
@@ -97,22 +118,20 @@ void LayerBroadphase::destroyProxy(btBroadphaseProxy* absProxy, btDispatcher* di
 void LayerBroadphase::setAabb(btBroadphaseProxy* absProxy, const btVector3& aabbMin,
                               const btVector3& aabbMax, btDispatcher* /*dispatcher*/) {
     auto* proxy = static_cast<Proxy*>(absProxy);
-    btDbvt& tree = trees_[static_cast<std::size_t>(proxy->tree)];
-    btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    bool grew = true;
-    if (Intersect(proxy->leaf->volume, box)) {
-        // A small move stays inside the enlarged leaf and changes no pairs.
-        const btVector3 ahead = (aabbMin - proxy->m_aabbMin) * kStepsAhead;
-        grew = tree.update(proxy->leaf, box, ahead, gDbvtMargin);
-    } else {
-        tree.update(proxy->leaf, box);
-    }
+    Layer& home = layers_[static_cast<std::size_t>(proxy->layer)];
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    btDbvtVolume box;
+    const bool renewed = NewBox(proxy->PairBox(), bounds, aabbMin - proxy->m_aabbMin, box);
     proxy->m_aabbMin = aabbMin;
     proxy->m_aabbMax = aabbMax;
-    if (grew) {
-        pairsMayHaveParted_ = true;
-        PairUp(*proxy);
-    }
+    if (!renewed)
+        return;
+    if (proxy->leaf != nullptr)
+        home.statics.update(proxy->leaf, box);
+    else
+        home.moving.Move(*proxy, box);
+    pairsMayHaveParted_ = true;
+    PairUp(*proxy);
 }
 
 void LayerBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin,
@@ -124,30 +143,39 @@ void LayerBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin,
 void LayerBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
                               btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
                               const btVector3& aabbMax) {
-    RayVisitor visitor(rayCallback);
-    for (const btDbvt& tree : trees_) {
-        if (tree.empty())
-            continue;
-        tree.rayTestInternal(tree.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse,
-                             rayCallback.m_signs, rayCallback.m_lambda_max, aabbMin, aabbMax,
-                             rayStack_, visitor);
+    const auto process = [&](btBroadphaseProxy& proxy) { rayCallback.process(&proxy); };
+    TreeVisitor visitor(process);
+    for (Layer& layer : layers_) {
+        for (ShapeGrid::Member* member : layer.moving.Members()) {
+            if (RayMeets(member->Box(), rayFrom, rayCallback, aabbMin, aabbMax))
+                process(static_cast<Proxy&>(*member));
+        }
+        const btDbvt& tree = layer.statics;
+        if (!tree.empty()) {
+            tree.rayTestInternal(tree.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse,
+                                 rayCallback.m_signs, rayCallback.m_lambda_max, aabbMin, aabbMax,
+                                 rayStack_, visitor);
+        }
     }
 }
 
 void LayerBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                                btBroadphaseAabbCallback& callback) {
-    BoxVisitor visitor(callback);
     const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    for (const btDbvt& tree : trees_) {
-        if (!tree.empty())
-            tree.collideTV(tree.m_root, box, visitor);
+    const auto process = [&](btBroadphaseProxy& proxy) { callback.process(&proxy); };
+    TreeVisitor visitor(process);
+    for (Layer& layer : layers_) {
+        layer.moving.ForEachOverlapping(
+            box, [&](ShapeGrid::Member& member) { process(static_cast<Proxy&>(member)); });
+        if (!layer.statics.empty())
+            layer.statics.collideTV(layer.statics.m_root, box, visitor);
     }
 }
 
 void LayerBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
-    for (btDbvt& tree : trees_) {
-        if (!tree.empty())
-            tree.optimizeIncremental(1);
+    for (Layer& layer : layers_) {
+        if (!layer.statics.empty())
+            layer.statics.optimizeIncremental(1);
     }
     if (pairsMayHaveParted_)
         DropPartedPairs(dispatcher);
@@ -157,15 +185,19 @@ void LayerBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 void LayerBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
     bool any = false;
     btDbvtVolume bounds;
-    for (const btDbvt& tree : trees_) {
-        if (tree.empty())
-            continue;
+    const auto add = [&](const btDbvtVolume& box) {
         if (any) {
-            Merge(bounds, tree.m_root->volume, bounds);
+            Merge(bounds, box, bounds);
         } else {
-            bounds = tree.m_root->volume;
+            bounds = box;
             any = true;
         }
+    };
+    for (const Layer& layer : layers_) {
+        for (const ShapeGrid::Member* member : layer.moving.Members())
+            add(member->Box());
+        if (!layer.statics.empty())
+            add(layer.statics.m_root->volume);
     }
     if (!any)
         bounds = btDbvtVolume::FromCR(btVector3(0, 0, 0), 0);
@@ -173,33 +205,39 @@ void LayerBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) 
     aabbMax = bounds.Maxs();
 }
 
-int LayerBroadphase::LeafCount() const {
-    int leaves = 0;
-    for (const btDbvt& tree : trees_)
-        leaves += tree.m_leaves;
-    return leaves;
-}
-
-bool LayerBroadphase::TreeMayPair(const Proxy& proxy, int tree) const {
-    if (trees_[static_cast<std::size_t>(tree)].empty())
-        return false;
-    const bool treeIsStatic = tree % 2 == 1;
-    // Static shapes are asked about only by those whose mask takes them.
-    if (treeIsStatic && (proxy.m_collisionFilterMask & btBroadphaseProxy::StaticFilter) == 0)
-        return false;
-    const int layer = tree / 2;
+bool LayerBroadphase::LayerMayPair(const Proxy& proxy, int layer) const {
     if (layer == kAnyLayer || proxy.layer == kAnyLayer)
         return true;
     return rules_.LayersTouch(proxy.layer, layer);
 }
 
 void LayerBroadphase::PairUp(Proxy& proxy) {
-    PairCollector collector(pairs_, proxy);
-    for (int tree = 0; tree < kTreeCount; ++tree) {
-        if (!TreeMayPair(proxy, tree))
+    const btDbvtVolume& box = proxy.PairBox();
+    // Static shapes are asked about only by those whose mask takes them.
+    const bool takesStatics = (proxy.m_collisionFilterMask & btBroadphaseProxy::StaticFilter) != 0;
+    const auto pair = [&](btBroadphaseProxy& other) {
+        if (&other != &proxy)
+            pairs_.addOverlappingPair(&proxy, &other);
+    };
+    TreeVisitor visitor(pair);
+    for (int index = 0; index < kLayerCount; ++index) {
+        Layer& layer = layers_[static_cast<std::size_t>(index)];
+        if (!LayerMayPair(proxy, index))
             continue;
-        const btDbvt& other = trees_[static_cast<std::size_t>(tree)];
-        other.collideTV(other.m_root, proxy.leaf->volume, collector);
+        if (!layer.moving.Empty()) {
+            found_.clear();
+            layer.moving.ForEachOverlapping(box, [&](ShapeGrid::Member& member) {
+                found_.push_back(&static_cast<Proxy&>(member));
+            });
+            // The grid meets shapes in the order of its cells; the pairs take
+            // the order the shapes came in, wherever they stand.
+            std::sort(found_.begin(), found_.end(),
+                      [](const Proxy* a, const Proxy* b) { return a->m_uniqueId < b->m_uniqueId; });
+            for (Proxy* other : found_)
+                pair(*other);
+        }
+        if (takesStatics && !layer.statics.empty())
+            layer.statics.collideTV(layer.statics.m_root, box, visitor);
     }
 }
 
@@ -208,7 +246,7 @@ void LayerBroadphase::DropPartedPairs(btDispatcher* dispatcher) {
     for (int i = 0; i < pairs.size();) {
         auto* a = static_cast<Proxy*>(pairs[i].m_pProxy0);
         auto* b = static_cast<Proxy*>(pairs[i].m_pProxy1);
-        if (Intersect(a->leaf->volume, b->leaf->volume)) {
+        if (Intersect(a->PairBox(), b->PairBox())) {
             ++i;
             continue;
         }

@@ -1,17 +1,25 @@
 #pragma once
-// The broadphase of the physics world: one bounding-volume tree per layer,
-// split into static and moving shapes, so that a shape that moves is tested
-// only against the trees of layers its own layer touches. A crowd on a layer
-// that ignores itself (followers bunched up behind the runner) then costs
-// nothing among itself, where a single tree would meet every pair of the
-// crowd only to have the pair filter turn each one down.
+// The broadphase of the physics world: the shapes of each layer apart, static
+// shapes in a bounding-volume tree and moving ones in a uniform grid, so that
+// a shape that moves is tested only against the layers its own layer touches.
+// A crowd on a layer that ignores itself (followers bunched up behind the
+// runner) then costs nothing among itself, where a single tree would meet
+// every pair of the crowd only to have the pair filter turn each one down;
+// and its shapes move in the grid at a cost that does not grow with the
+// crowd, where a tree grows deep under a crowd on one spot.
 //
-// Pairs are made when the (slightly enlarged) boxes of two shapes start to
-// overlap and dropped in the next pair update after they stop overlapping.
-// The layer matrix is read when a shape moves, as a single tree's pair
-// filter would: a pair already made stays until the boxes part.
+// Every shape has a box, a little larger than its bounds and stretched along
+// its latest move, that it keeps while its bounds stay inside. Pairs are made
+// when a shape takes a new box and it overlaps another's, and dropped in the
+// next pair update after the boxes part. The pairs a new box makes are added
+// layer by layer, moving shapes before static ones; within a layer the moving
+// ones in the order they came into the broadphase. The layer matrix is read
+// when a shape moves, as a single tree's pair filter would: a pair already
+// made stays until the boxes part.
 //
 // Internal to the physics files: it brings the collision library with it.
+
+#include "engine/physics/ShapeGrid.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -59,25 +67,27 @@ public:
     void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
     void printStats() override {}
 
-    // Leaves a tree holds, for tests and benchmarks.
-    int LeafCount() const;
-
 private:
     struct Proxy;
     static constexpr int kLayerCount = kAnyLayer + 1;
-    static constexpr int kTreeCount = kLayerCount * 2;  // moving, static
 
-    static int TreeOf(int layer, bool isStatic) { return layer * 2 + (isStatic ? 1 : 0); }
-    bool TreeMayPair(const Proxy& proxy, int tree) const;
+    // The shapes of one layer.
+    struct Layer {
+        ShapeGrid moving;
+        btDbvt statics;
+    };
+
+    bool LayerMayPair(const Proxy& proxy, int layer) const;
     // Makes the pairs of `proxy` with every shape its box overlaps.
     void PairUp(Proxy& proxy);
     void DropPartedPairs(btDispatcher* dispatcher);
 
     const Rules& rules_;
     btHashedOverlappingPairCache pairs_;
-    std::array<btDbvt, kTreeCount> trees_;
+    std::array<Layer, kLayerCount> layers_;
     std::vector<std::unique_ptr<Proxy>> proxies_;
     btAlignedObjectArray<const btDbvtNode*> rayStack_;
+    std::vector<Proxy*> found_;  // the moving shapes a query met, reused
     int nextUniqueId_ = 0;
     // Set when a box moved or a proxy went: pairs may have parted.
     bool pairsMayHaveParted_ = false;

@@ -16,26 +16,42 @@
 
 namespace Engine {
 
-// The collision library's side of one collider. What every step reads comes
-// first, and the collider's object and transform are kept at hand, so that
-// looking over thousands of colliders that did not move stays cheap.
+// The collision library's side of one collider.
 struct PhysicsBody {
     Collider* collider = nullptr;
-    std::uint64_t transformVersion = 0;
     std::uint64_t rigidbodyEpoch = 0;
     std::uint32_t shapeVersion = 0;
     // New each time the body joins the collision world, so that a pair that
     // left and came back counts as new.
     std::uint32_t serial = 0;
-    int layer = 0;
-    bool inWorld = false;
+    int layer = 0;  // the object's layer when the body joined
     // Compared only, never followed: the rigid body this collider moves with
     // as of the latest sync.
     const Rigidbody* rigidbody = nullptr;
-    std::size_t index = 0;               // in Impl::bodies
+    std::size_t index = 0;               // in Impl::bodies and Impl::synced
     btVector3 shapeDimensions{0, 0, 0};  // the scaled dimensions the shape was built with
     std::unique_ptr<btCollisionShape> shape;
     btCollisionObject object;
+};
+
+// What the latest sync saw of a collider. These sit side by side, apart from
+// the bodies, and hold what a step must look at to tell that a collider did
+// not change: its transform's version, its object's layer and activity and
+// its own destroy flag. The colliders that did not change, nearly all of a
+// level's, then cost a glance at those three objects and nothing more.
+struct SyncedState {
+    // Known from the first sync: a collider is made before it is attached.
+    const Transform* transform = nullptr;
+    const GameObject* object = nullptr;
+    const Collider* collider = nullptr;
+    PhysicsBody* body = nullptr;
+    std::uint64_t transformVersion = 0;
+    int layer = 0;
+    bool inWorld = false;
+    bool enabled = true;
+    // Told of a new shape, which the fields above do not show, or not synced
+    // yet.
+    bool changed = true;
 };
 
 namespace {
@@ -221,11 +237,12 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
     }
 
     ~Impl() override {
-        for (auto& body : bodies) {
-            if (body->inWorld)
-                collisionWorld.removeCollisionObject(&body->object);
-            body->collider->world_ = nullptr;
-            body->collider->body_ = nullptr;
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            PhysicsBody& body = *bodies[i];
+            if (synced[i].inWorld)
+                collisionWorld.removeCollisionObject(&body.object);
+            body.collider->world_ = nullptr;
+            body.collider->body_ = nullptr;
         }
     }
 
@@ -247,36 +264,60 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
     }
 
     void Sync() {
-        for (const auto& body : bodies)
-            SyncBody(*body);
+        // The rigid body found up the hierarchy changes only when rigid
+        // bodies come or go or an object takes a new parent; both counters
+        // only grow, so their sum changes whenever either does.
+        const std::uint64_t epoch = RigidbodyEpoch();
+        const bool hierarchyChanged = epoch != syncedEpoch;
+        syncedEpoch = epoch;
+        for (SyncedState& state : synced) {
+            if (hierarchyChanged || MayHaveChanged(state))
+                SyncBody(*state.body);
+        }
+    }
+
+    std::uint64_t RigidbodyEpoch() const { return rigidbodyEpoch + Transform::HierarchyEpoch(); }
+
+    // False only when SyncBody would find nothing to do.
+    static bool MayHaveChanged(const SyncedState& state) {
+        if (state.changed)
+            return true;
+        const bool wanted =
+            state.enabled && state.object->ActiveInHierarchy() && !state.collider->IsDestroying();
+        if (!state.inWorld)
+            return wanted;
+        return !wanted || state.transform->Version() != state.transformVersion ||
+               state.object->Layer() != state.layer;
     }
 
     void SyncBody(PhysicsBody& body) {
+        SyncedState& state = synced[body.index];
+        state.changed = false;
         Collider& collider = *body.collider;
+        if (state.object == nullptr) {
+            state.object = &collider.GetGameObject();
+            state.transform = &state.object->GetTransform();
+        }
         if (!collider.IsActiveAndEnabled()) {
-            if (body.inWorld)
+            if (state.inWorld)
                 Leave(body);
             return;
         }
         const GameObject& object = collider.GetGameObject();
-        const Transform& transform = object.GetTransform();
-        const bool moved = transform.Version() != body.transformVersion;
-        // The rigid body found up the hierarchy changes only when rigid
-        // bodies come or go or an object takes a new parent; both counters
-        // only grow, so their sum changes whenever either does.
-        const std::uint64_t epoch = rigidbodyEpoch + Transform::HierarchyEpoch();
-        if (!body.inWorld || body.rigidbodyEpoch != epoch) {
+        const bool moved = state.transform->Version() != state.transformVersion;
+        const std::uint64_t epoch = RigidbodyEpoch();
+        if (!state.inWorld || body.rigidbodyEpoch != epoch) {
             body.rigidbodyEpoch = epoch;
             const Rigidbody* rigidbody = collider.AttachedRigidbody();
             // Static or moving, and which body it belongs to, are fixed while
             // it is in the collision world.
-            if (body.inWorld && rigidbody != body.rigidbody)
+            if (state.inWorld && rigidbody != body.rigidbody)
                 Leave(body);
             body.rigidbody = rigidbody;
         }
-        if (body.inWorld && object.Layer() != body.layer)
+        if (state.inWorld && object.Layer() != body.layer)
             Leave(body);
-        if (!body.inWorld) {
+        if (!state.inWorld) {
             Join(body);
         } else if (moved || collider.shapeVersion_ != body.shapeVersion) {
             Place(body);
@@ -284,7 +325,9 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
     }
 
     void Join(PhysicsBody& body) {
+        SyncedState& state = synced[body.index];
         body.layer = body.collider->GetGameObject().Layer();
+        state.layer = body.layer;
         Place(body);
         const bool isStatic = body.rigidbody == nullptr;
         body.object.setCollisionFlags(isStatic ? btCollisionObject::CF_STATIC_OBJECT : 0);
@@ -297,28 +340,31 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
         const int mask = isStatic ? btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter
                                   : btBroadphaseProxy::AllFilter;
         collisionWorld.addCollisionObject(&body.object, group, mask);
-        body.inWorld = true;
+        state.inWorld = true;
         ++inWorldCount;
     }
 
     void Leave(PhysicsBody& body) {
         collisionWorld.removeCollisionObject(&body.object);
-        body.inWorld = false;
+        synced[body.index].inWorld = false;
         --inWorldCount;
         std::erase_if(touching, [&](std::uint64_t key) { return KeyHolds(key, body.serial); });
     }
 
+    bool InWorld(const PhysicsBody& body) const { return synced[body.index].inWorld; }
+
     // Puts the body's shape where its collider is now.
     void Place(PhysicsBody& body) {
+        SyncedState& state = synced[body.index];
         const Collider& collider = *body.collider;
-        const Transform& transform = collider.GetGameObject().GetTransform();
+        const Transform& transform = *state.transform;
         const btVector3 dimensions = ScaledDimensions(collider, transform.LossyScale());
         if (!body.shape || dimensions != body.shapeDimensions) {
             body.shape = MakeShape(collider.GetShapeType(), dimensions);
             body.shapeDimensions = dimensions;
             body.object.setCollisionShape(body.shape.get());
             // The pairs' narrowphase state was made for the old shape.
-            if (body.inWorld) {
+            if (state.inWorld) {
                 broadphase.getOverlappingPairCache()->cleanProxyFromPairs(
                     body.object.getBroadphaseHandle(), &dispatcher);
             }
@@ -327,10 +373,38 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
         const Quat rotation = transform.Rotation();
         body.object.setWorldTransform(btTransform(
             btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), ToBullet(position)));
-        body.transformVersion = transform.Version();
+        state.transformVersion = transform.Version();
         body.shapeVersion = collider.shapeVersion_;
-        if (body.inWorld)
+        if (state.inWorld)
             collisionWorld.updateSingleAabb(&body.object);
+    }
+
+    void Add(Collider& collider) {
+        auto body = std::make_unique<PhysicsBody>();
+        body->collider = &collider;
+        body->index = bodies.size();
+        body->object.setUserPointer(body.get());
+        collider.world_ = owner;
+        collider.body_ = body.get();
+        SyncedState state;
+        state.collider = &collider;
+        state.body = body.get();
+        state.enabled = collider.IsEnabled();
+        synced.push_back(state);
+        bodies.push_back(std::move(body));
+    }
+
+    void Remove(PhysicsBody& body) {
+        if (InWorld(body))
+            Leave(body);
+        const std::size_t index = body.index;
+        if (index + 1 != bodies.size()) {
+            std::swap(bodies[index], bodies.back());
+            std::swap(synced[index], synced.back());
+            bodies[index]->index = index;
+        }
+        bodies.pop_back();
+        synced.pop_back();
     }
 
     // Finds the pairs touching now; those that were not touching after the
@@ -423,11 +497,16 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
     LayerBroadphase broadphase{*this};
     PairFilter filter{*this};
     btCollisionWorld collisionWorld{&dispatcher, &broadphase, &configuration};
+    PhysicsWorld* owner = nullptr;
+    // Side by side, in the same order: the order the colliders are brought
+    // up to date in, and so the order the broadphase meets their pairs.
     std::vector<std::unique_ptr<PhysicsBody>> bodies;
+    std::vector<SyncedState> synced;
     std::array<std::uint32_t, 32> layerMasks{};
     std::vector<std::uint64_t> touching;  // sorted pair keys after the latest step
     std::vector<PendingContact> pending;
     std::uint64_t rigidbodyEpoch = 1;
+    std::uint64_t syncedEpoch = 0;  // RigidbodyEpoch() at the latest sync
     std::uint32_t nextSerial = 0;
     std::size_t inWorldCount = 0;
 };
@@ -442,7 +521,9 @@ PhysicsWorld* PhysicsWorld::Current() {
     return world != nullptr ? world->FindSystem<PhysicsWorld>() : nullptr;
 }
 
-PhysicsWorld::PhysicsWorld(World& /*world*/, CreationKey) : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld(World& /*world*/, CreationKey) : impl_(std::make_unique<Impl>()) {
+    impl_->owner = this;
+}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -566,35 +647,31 @@ std::size_t PhysicsWorld::BroadphasePairCount() const {
 }
 
 void PhysicsWorld::Register(Collider& collider) {
-    auto body = std::make_unique<PhysicsBody>();
-    body->collider = &collider;
-    body->index = impl_->bodies.size();
-    body->object.setUserPointer(body.get());
-    collider.world_ = this;
-    collider.body_ = body.get();
-    impl_->bodies.push_back(std::move(body));
+    impl_->Add(collider);
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
     PhysicsBody* body = collider.body_;
     collider.world_ = nullptr;
     collider.body_ = nullptr;
-    if (body == nullptr)
-        return;
-    if (body->inWorld)
-        impl_->Leave(*body);
-    auto& bodies = impl_->bodies;
-    const std::size_t index = body->index;
-    if (index + 1 != bodies.size()) {
-        std::swap(bodies[index], bodies.back());
-        bodies[index]->index = index;
-    }
-    bodies.pop_back();
+    if (body != nullptr)
+        impl_->Remove(*body);
 }
 
-void PhysicsWorld::OnColliderDisabled(Collider& collider) {
-    if (collider.body_ != nullptr && collider.body_->inWorld)
-        impl_->Leave(*collider.body_);
+void PhysicsWorld::OnColliderEnabledChanged(Collider& collider) {
+    PhysicsBody* body = collider.body_;
+    if (body == nullptr)
+        return;
+    SyncedState& state = impl_->synced[body->index];
+    state.enabled = collider.IsEnabled();
+    // Dropped at once, as a destroyed collider is.
+    if (!state.enabled && state.inWorld)
+        impl_->Leave(*body);
+}
+
+void PhysicsWorld::OnColliderShapeChanged(Collider& collider) {
+    if (collider.body_ != nullptr)
+        impl_->synced[collider.body_->index].changed = true;
 }
 
 void PhysicsWorld::OnRigidbodiesChanged() {

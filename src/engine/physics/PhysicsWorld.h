@@ -92,7 +92,8 @@ private:
 
     void Register(Collider& collider);
     void Unregister(Collider& collider);
-    void OnColliderDisabled(Collider& collider);
+    void OnColliderEnabledChanged(Collider& collider);
+    void OnColliderShapeChanged(Collider& collider);
     void OnRigidbodiesChanged();
 
     std::unique_ptr<Impl> impl_;

@@ -23,7 +23,7 @@ bool AIUtility::IsInCameraView(const Engine::Camera& camera, Engine::Vec3 worldP
 
 void AIUtility::ClearFollowPos() {
     curLine = 1;
-    m_posDir.clear();
+    m_rows.clear();
     DiePos = {};
     givenBack = 0;
     ObjList.clear();
@@ -42,19 +42,18 @@ Engine::Vec3 AIUtility::GetPos(int& line) {
         return slot;
     }
 
-    std::vector<Engine::Vec3>& cur = m_posDir[curLine];
+    // Every row up to this one is made here, so the one before exists too
+    // and neither moves while they are held.
+    FormationRow& cur = RowAt(curLine);
     const int capacity = std::clamp(curLine * 2, rowNumMin, rowNumMax);
-    const auto count = [](const std::vector<Engine::Vec3>& list) {
-        return static_cast<int>(list.size());
-    };
 
     // A row left short (the previous one not yet full while this one has
     // already taken its first slots) is topped up first.
-    std::vector<Engine::Vec3>* target = &cur;
+    FormationRow* target = &cur;
     int targetLine = curLine;
     if (curLine >= 2) {
-        std::vector<Engine::Vec3>& prev = m_posDir[curLine - 1];
-        if (count(prev) != capacity && count(cur) >= 2 * curLine - 2 && count(cur) < capacity) {
+        FormationRow& prev = m_rows[static_cast<std::size_t>(curLine - 2)];
+        if (prev.taken != capacity && cur.taken >= 2 * curLine - 2 && cur.taken < capacity) {
             curLine -= 1;
             target = &prev;
             targetLine = curLine;
@@ -63,24 +62,33 @@ Engine::Vec3 AIUtility::GetPos(int& line) {
 
     Engine::Vec3 slot;
     AddPos(*target, slot, targetLine);
-    if (count(cur) >= capacity)
+    if (cur.taken >= capacity)
         curLine += 1;
 
     line = static_cast<int>(std::floor(std::fabs(slot.z) / offSet.y));
     return slot;
 }
 
-void AIUtility::AddPos(std::vector<Engine::Vec3>& list, Engine::Vec3& curPos, int line) {
-    curPos = Engine::Vec3(TDesignX(list), 0, -offSet.y * static_cast<float>(line));
-    list.push_back(curPos);
+AIUtility::FormationRow& AIUtility::RowAt(int line) {
+    const auto index = static_cast<std::size_t>(line - 1);
+    if (m_rows.size() <= index)
+        m_rows.resize(index + 1);
+    return m_rows[index];
 }
 
-float AIUtility::TDesignX(const std::vector<Engine::Vec3>& list) {
-    if (list.empty())
+void AIUtility::AddPos(FormationRow& row, Engine::Vec3& curPos, int line) {
+    const float x = TDesignX(row);
+    if (row.taken == 0)
+        row.firstX = x;
+    ++row.taken;
+    curPos = Engine::Vec3(x, 0, -offSet.y * static_cast<float>(line));
+}
+
+float AIUtility::TDesignX(const FormationRow& row) {
+    if (row.taken == 0)
         return lineOffX * static_cast<float>(curLine - 1) - 0.5f * offSet.x;
-    const int k = static_cast<int>(list.size());
-    const float side = k % 2 == 1 ? 1.f : -1.f;
-    return list.front().x + side * offSet.x * static_cast<float>((k + 1) / 2);
+    const float side = row.taken % 2 == 1 ? 1.f : -1.f;
+    return row.firstX + side * offSet.x * static_cast<float>((row.taken + 1) / 2);
 }
 
 Engine::Transform* AIUtility::GetMaxZAnt() {

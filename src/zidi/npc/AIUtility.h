@@ -13,7 +13,6 @@ class Camera;
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <queue>
 #include <vector>
 
@@ -44,10 +43,19 @@ public:
     static void RemoveAnt(const Engine::Transform& obj);
 
 private:
-    static void AddPos(std::vector<Engine::Vec3>& list, Engine::Vec3& curPos, int line);
-    static float TDesignX(const std::vector<Engine::Vec3>& list);
+    // A formation row: how many slots it has handed out, and where the first
+    // one stands across (the rest alternate right and left of it).
+    struct FormationRow {
+        int taken = 0;
+        float firstX = 0;
+    };
+    // The row `line` (from 1), and those before it, made when first asked for.
+    static FormationRow& RowAt(int line);
+    static void AddPos(FormationRow& row, Engine::Vec3& curPos, int line);
+    static float TDesignX(const FormationRow& row);
 
-    static inline std::map<int, std::vector<Engine::Vec3>> m_posDir;
+    // Row n at index n - 1: a slot's row is found without a search.
+    static inline std::vector<FormationRow> m_rows;
     static inline int curLine = 1;
     static inline const Engine::Vec2 offSet{0.8f, 1.5f};
     // A given-back slot, ranked by its distance from the anchor and then by

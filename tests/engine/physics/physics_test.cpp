@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -319,6 +321,187 @@ TEST_F(PhysicsTest, TheBroadphaseHoldsOnlyPairsOfLayersThatTouch) {
     }
 }
 
+// The step looks over every collider that did not change at a glance; what
+// it must still see, whatever changed a static collider left alone for a
+// while, it sees at the next step.
+TEST_F(PhysicsTest, AStaticColliderLeftAloneIsSeenAgainWhateverChangesIt) {
+    constexpr int kIgnoredLayer = 9;
+    Physics().IgnoreLayerCollision(0, kIgnoredLayer);
+    struct Case {
+        const char* change;
+        Vec3 start;  // of the box, in its holder; the runner stands at the origin
+        std::function<void(GameObject& holder, GameObject& box)> apply;
+        bool touchingAfter;
+    };
+    const Case cases[] = {
+        {"moved itself",
+         {0, 0, 5},
+         [](GameObject&, GameObject& box) {
+             box.GetTransform().SetLocalPosition({0, 0, 0.6f});
+         },
+         true},
+        {"moved with its holder",
+         {0, 0, 5},
+         [](GameObject& holder, GameObject&) {
+             holder.GetTransform().Translate({0, 0, -4.4f});
+         },
+         true},
+        {"squeezed by its holder's scale",
+         {0, 0, 5},
+         [](GameObject& holder, GameObject&) {
+             holder.GetTransform().SetLocalScale({1, 1, 0.08f});
+         },
+         true},
+        {"grown",
+         {0, 0, 5},
+         [](GameObject&, GameObject& box) {
+             box.GetComponent<BoxCollider>()->SetSize({1, 1, 10});
+         },
+         true},
+        {"re-centred",
+         {0, 0, 5},
+         [](GameObject&, GameObject& box) {
+             box.GetComponent<BoxCollider>()->SetCenter({0, 0, -4.4f});
+         },
+         true},
+        {"holder deactivated",
+         {0, 0, 0.6f},
+         [](GameObject& holder, GameObject&) { holder.SetActive(false); },
+         false},
+        {"moved to a layer the runner ignores",
+         {0, 0, 0.6f},
+         [](GameObject&, GameObject& box) { box.SetLayer(kIgnoredLayer); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        world().Scenes().UnloadAll();
+        GameObject& holder = Object("Holder", {0, 0, 0});
+        GameObject& box = GameObject::Create("Box", &holder.GetTransform());
+        box.GetTransform().SetLocalPosition(c.start);
+        box.AddComponent<BoxCollider>();
+        GameObject& runner = Runner("Runner", {0, 0, 0});
+        ContactLog& runnerLog = Log(runner);
+        Step(20);
+        const bool touchingBefore = Physics().TouchingPairCount() == 1;
+        ASSERT_NE(touchingBefore, c.touchingAfter) << "the case must change the contact";
+
+        c.apply(holder, box);
+        Step();
+        EXPECT_EQ(Physics().TouchingPairCount(), c.touchingAfter ? 1u : 0u);
+        EXPECT_EQ(runnerLog.entries.size(), 1u) << "one entering, before or after the change";
+    }
+}
+
+// Moving colliders wander over many cells of the broadphase's grid, some far
+// larger than a cell, some jumping across the field: the pairs touching after
+// each step are exactly those a check of every pair finds.
+TEST_F(PhysicsTest, MovingCollidersTouchExactlyWhereTheyOverlapWhereverTheyGo) {
+    // A small generator of its own: the same field on every platform.
+    std::uint32_t seed = 12345;
+    const auto random = [&seed](float low, float high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(seed >> 8) / 16777216.f;
+    };
+    constexpr int kSpheres = 60;
+    constexpr float kField = 40;
+    struct Sphere {
+        Engine::Transform* transform;
+        float radius;
+    };
+    std::vector<Sphere> spheres;
+    for (int i = 0; i < kSpheres; ++i) {
+        GameObject& object =
+            Object("Sphere", {random(-kField, kField), random(-2, 2), random(-kField, kField)});
+        object.AddComponent<Rigidbody>().SetIsKinematic(true);
+        const float radius = i % 15 == 0 ? 12.f : random(0.3f, 1.5f);
+        object.AddComponent<SphereCollider>().SetRadius(radius);
+        spheres.push_back({&object.GetTransform(), radius});
+    }
+    int compared = 0;
+    for (int step = 0; step < 200; ++step) {
+        for (Sphere& sphere : spheres) {
+            if (random(0, 1) < 0.02f) {
+                sphere.transform->SetPosition(
+                    {random(-kField, kField), random(-2, 2), random(-kField, kField)});
+            } else {
+                sphere.transform->Translate(
+                    {random(-0.6f, 0.6f), random(-0.1f, 0.1f), random(-0.6f, 0.6f)});
+            }
+        }
+        Step();
+        std::size_t overlapping = 0;
+        bool borderline = false;
+        for (int a = 0; a < kSpheres; ++a) {
+            for (int b = a + 1; b < kSpheres; ++b) {
+                const float apart =
+                    (spheres[a].transform->Position() - spheres[b].transform->Position())
+                        .Magnitude() -
+                    spheres[a].radius - spheres[b].radius;
+                borderline = borderline || std::fabs(apart) < 0.01f;
+                overlapping += apart < 0 ? 1 : 0;
+            }
+        }
+        if (borderline)
+            continue;
+        ++compared;
+        ASSERT_EQ(Physics().TouchingPairCount(), overlapping) << "step " << step;
+    }
+    EXPECT_GT(compared, 150) << "too few steps clear of a borderline pair to tell";
+}
+
+// A runner's new box meets several moving colliders at once, in several
+// cells: their contacts arrive in the order the colliders came into the
+// world, wherever each one stands.
+TEST_F(PhysicsTest, ContactsThatBeginTogetherArriveInTheOrderTheCollidersCameIn) {
+    for (const float z : {30.f, 2.f, 16.f, 9.f}) {
+        GameObject& npc = StaticBox("NPC at " + std::to_string(static_cast<int>(z)), {0, 0, z});
+        npc.AddComponent<Rigidbody>().SetIsKinematic(true);
+    }
+    // Bystanders far off, enough that the grid is searched cell by cell.
+    for (int i = 0; i < 40; ++i)
+        StaticBox("Bystander", {100, 0, 3.f * static_cast<float>(i)})
+            .AddComponent<Rigidbody>()
+            .SetIsKinematic(true);
+    GameObject& sweeper = StaticBox("Sweeper", {0, 0, -100}, {1, 1, 40});
+    sweeper.AddComponent<Rigidbody>().SetIsKinematic(true);
+    ContactLog& sweeperLog = Log(sweeper);
+    Step();
+    sweeper.GetTransform().SetPosition({0, 0, 16});
+    Step();
+    EXPECT_EQ(sweeperLog.entries, (Entries{"collision:NPC at 30", "collision:NPC at 2",
+                                           "collision:NPC at 16", "collision:NPC at 9"}));
+}
+
+TEST_F(PhysicsTest, QueriesFindMovingCollidersWhereverTheyStand) {
+    const auto moving = [](GameObject& object) -> GameObject& {
+        object.AddComponent<Rigidbody>().SetIsKinematic(true);
+        return object;
+    };
+    GameObject& near = moving(StaticBox("Near", {0, 0, 30}));
+    // Wider than many cells of the grid.
+    GameObject& wall = moving(StaticBox("Wall", {0, 0, 60}, {200, 200, 1}));
+    StaticBox("Far", {0, 0, 90});
+    PhysicsWorld& physics = Physics();
+    Engine::RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->GetGameObject().Name(), "Near");
+    EXPECT_NEAR(hit.distance, 29.5f, 1e-3f);
+
+    near.GetTransform().SetPosition({50, 0, 30});
+    ASSERT_TRUE(physics.Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->GetGameObject().Name(), "Wall");
+    wall.GetComponent<BoxCollider>()->SetEnabled(false);
+    ASSERT_TRUE(physics.Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->GetGameObject().Name(), "Far");
+
+    const auto found = physics.OverlapSphere({50, 0, 29}, 0.6f);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], near.GetComponent<BoxCollider>());
+    wall.GetComponent<BoxCollider>()->SetEnabled(true);
+    EXPECT_EQ(physics.OverlapSphere({-90, 90, 60}, 0.1f).size(), 1u) << "the wall's far corner";
+}
+
 TEST_F(PhysicsTest, DisabledCollidersAndInactiveObjectsTakeNoPart) {
     GameObject& pad = StaticBox("Pad", {0, 0, 0.5f}, Vec3::One(), true);
     GameObject& runner = Runner("Runner", {0, 0, 0});
@@ -361,6 +544,16 @@ TEST_F(PhysicsTest, DestroyedCollidersLeaveTheWorldAtOnce) {
     EXPECT_TRUE(runnerLog.entries.empty());
     EXPECT_EQ(Physics().ColliderCount(), 1u) << "swept at the end of that frame";
     EXPECT_TRUE(Physics().OverlapSphere({0, 0, 0.7f}, 0.1f).empty());
+
+    // A collider destroyed on its own, its object kept: the runner moving
+    // onto it in the same frame does not hear of it either.
+    GameObject& gate = StaticBox("Gate", {0, 0, 5}, Vec3::One(), true);
+    Step();
+    world().Destroy(*gate.GetComponent<BoxCollider>());
+    runner.GetTransform().SetPosition({0, 0, 5});
+    Step();
+    EXPECT_TRUE(runnerLog.entries.empty());
+    EXPECT_TRUE(gate.GetComponent<BoxCollider>() == nullptr);
 }
 
 // Whichever side hears first takes the other side out of play; the other
