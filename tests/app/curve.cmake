@@ -1,6 +1,7 @@
 # The difficulty curve tool: its table's own tests, and a short measurement of
-# the first levels by the bot (the full curve over every level and twenty
-# seeds is the README's table, made by zidi-curve itself). From level 3 on, a
+# the first levels by the bot in which every run must finish a try (the full
+# curve over every level and twenty seeds is the README's table, made by
+# zidi-curve itself). From level 3 on, a
 # run that taps once to start and never steers loses every level.
 if(TARGET zidi-curve)
   if(TARGET zidi_curve_tests)

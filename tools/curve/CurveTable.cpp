@@ -223,9 +223,6 @@ std::vector<std::string> CheckGentleCurve(const CurveTable& table) {
     for (const LevelRow& row : rows) {
         measuresFirstTen = measuresFirstTen || (row.level <= 10 && row.tries > 0);
         measuresLastTen = measuresLastTen || (row.level >= 21 && row.level <= 30 && row.tries > 0);
-        if (row.unfinished > 0)
-            problems.push_back("level " + std::to_string(row.level) + ": " +
-                               std::to_string(row.unfinished) + " runs did not finish it");
         if (row.LossRate() > 0.5)
             problems.push_back("level " + std::to_string(row.level) + " loses " +
                                Percent(row.LossRate()) + " of its tries, more than half");
@@ -248,10 +245,16 @@ std::vector<std::string> CheckAllLostFrom(const CurveTable& table, int firstLeve
             problems.push_back("level " + std::to_string(row.level) + " was won " +
                                std::to_string(row.wins) + " of " + std::to_string(row.tries) +
                                " times");
-        if (row.unfinished > 0 || row.tries == 0)
+    }
+    return problems;
+}
+
+std::vector<std::string> CheckEveryRunFinished(const CurveTable& table) {
+    std::vector<std::string> problems;
+    for (const LevelRow& row : table.Rows())
+        if (row.unfinished > 0)
             problems.push_back("level " + std::to_string(row.level) + ": " +
                                std::to_string(row.unfinished) + " runs did not finish it");
-    }
     return problems;
 }
 

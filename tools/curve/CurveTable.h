@@ -77,13 +77,18 @@ private:
     std::map<int, LevelRow> rows_;
 };
 
+// Every seed finished a try of its level: a run that ends without one (the
+// game failed, or a script never started the level) measured nothing. One
+// line per level where one did not.
+std::vector<std::string> CheckEveryRunFinished(const CurveTable& table);
+
 // What a gentle curve keeps: the bot loses at most 10% of its tries on levels
-// 1-10, more on 21-30 than on 1-10, at most half on any level, and every run
-// finishes its level. One line per broken bound; none when it holds.
+// 1-10, more on 21-30 than on 1-10, and at most half on any level. One line
+// per broken bound; none when it holds.
 std::vector<std::string> CheckGentleCurve(const CurveTable& table);
 
-// Every try of the levels from `firstLevel` on was lost (an input script that
-// never steers, say). One line per level where a try was not.
+// Every finished try of the levels from `firstLevel` on was lost (an input
+// script that never steers, say). One line per level where a try was won.
 std::vector<std::string> CheckAllLostFrom(const CurveTable& table, int firstLevel);
 
 }  // namespace Curve

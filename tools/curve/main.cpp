@@ -147,9 +147,11 @@ int Run(int argc, char** argv) {
     const std::string markdown = table.Markdown();
     std::cout << markdown;
     bool ok = WriteOut(options.markdownPath, markdown) && WriteOut(options.jsonPath, table.Json());
-    std::vector<std::string> problems;
+    // A run that finished nothing fails the measurement, checked or not.
+    std::vector<std::string> problems = Curve::CheckEveryRunFinished(table);
     if (options.check)
-        problems = Curve::CheckGentleCurve(table);
+        for (std::string& line : Curve::CheckGentleCurve(table))
+            problems.push_back(std::move(line));
     if (options.expectLostFrom > 0)
         for (std::string& line : Curve::CheckAllLostFrom(table, options.expectLostFrom))
             problems.push_back(std::move(line));

@@ -112,19 +112,22 @@ TEST(CurveTableTest, AGentleCurveKeepsEachOfItsBounds) {
     CurveTable unfinished;
     Fill(unfinished, 1, 1, 20, 0);
     unfinished.AddUnfinished(1);
-    EXPECT_EQ(Curve::CheckGentleCurve(unfinished).size(), 1u) << "every run must finish";
+    EXPECT_EQ(Curve::CheckEveryRunFinished(unfinished),
+              std::vector<std::string>{"level 1: 1 runs did not finish it"})
+        << "every run must finish";
+    EXPECT_TRUE(Curve::CheckEveryRunFinished(CurveTable{}).empty());
 }
 
-TEST(CurveTableTest, AllLostFromALevelNamesEveryLevelWonOrUnfinished) {
+TEST(CurveTableTest, AllLostFromALevelNamesEveryLevelWonAndUnfinishedRunsAreNamed) {
     CurveTable table;
     Fill(table, 1, 2, 1, 0);  // won, but before the first level that must be lost
     Fill(table, 3, 6, 1, 1);
     table.Add(5, Won());
     table.AddUnfinished(6);
-    const auto problems = Curve::CheckAllLostFrom(table, 3);
-    ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(problems[0], "level 5 was won 1 of 2 times");
-    EXPECT_EQ(problems[1], "level 6: 1 runs did not finish it");
+    EXPECT_EQ(Curve::CheckAllLostFrom(table, 3),
+              std::vector<std::string>{"level 5 was won 1 of 2 times"});
+    EXPECT_EQ(Curve::CheckEveryRunFinished(table),
+              std::vector<std::string>{"level 6: 1 runs did not finish it"});
 }
 
 }  // namespace
