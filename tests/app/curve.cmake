@@ -1,8 +1,8 @@
 # The difficulty curve tool: its table's own tests, and a short measurement of
 # the first levels by the bot in which every run must finish a try (the full
 # curve over every level and twenty seeds is the README's table, made by
-# zidi-curve itself). From level 3 on, a
-# run that taps once to start and never steers loses every level.
+# zidi-curve itself). From level 3 on, a run that taps once to start and never
+# steers loses every level.
 if(TARGET zidi-curve)
   if(TARGET zidi_curve_tests)
     gtest_discover_tests(zidi_curve_tests TEST_PREFIX "curve." DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
