@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer into build-test/, runs every test, then gives
+# Installs what is missing, checks the layout of every C++ file, builds with
+# AddressSanitizer and UndefinedBehaviorSanitizer (warnings are errors) into
+# build-test/, runs every test, then gives
 # every fuzz target a few seconds (./fuzz.sh, built with clang into build-fuzz/).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
+./scripts/check-format.sh
 jobs=${JOBS:-$(nproc)}
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZIDI_SANITIZE=ON
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZIDI_SANITIZE=ON -DZIDI_WERROR=ON
 cmake --build build-test -j "$jobs"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

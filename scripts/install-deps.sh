@@ -7,6 +7,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
+  # the house tools: layout (./test.sh checks it) and static analysis (./lint.sh)
+  clang-format clang-tidy
   # platform: window, GL loading, sound, text, images
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev libepoxy-dev libpng-dev
   # Mesa's software OpenGL, so SDL's offscreen driver can render without a display

@@ -1,10 +1,10 @@
 #include "support/TestWorld.h"
 
+#include "engine/scene/ComponentRegistry.h"
+
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#include "engine/scene/ComponentRegistry.h"
 
 namespace Test {
 
@@ -14,13 +14,18 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Engine::Log::RemoveListener(listener_); }
+LogCapture::~LogCapture() {
+    Engine::Log::RemoveListener(listener_);
+}
 
-bool LogCapture::Contains(std::string_view text) const { return IndexOf(text) >= 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return IndexOf(text) >= 0;
+}
 
 bool LogCapture::Contains(Engine::LogLevel level, std::string_view text) const {
     for (const Line& l : lines_) {
-        if (l.level == level && l.text.find(text) != std::string::npos) return true;
+        if (l.level == level && l.text.find(text) != std::string::npos)
+            return true;
     }
     return false;
 }
@@ -28,14 +33,16 @@ bool LogCapture::Contains(Engine::LogLevel level, std::string_view text) const {
 std::size_t LogCapture::Count(std::string_view text) const {
     std::size_t n = 0;
     for (const Line& l : lines_) {
-        if (l.text.find(text) != std::string::npos) ++n;
+        if (l.text.find(text) != std::string::npos)
+            ++n;
     }
     return n;
 }
 
 int LogCapture::IndexOf(std::string_view text, int from) const {
     for (std::size_t i = static_cast<std::size_t>(from < 0 ? 0 : from); i < lines_.size(); ++i) {
-        if (lines_[i].text.find(text) != std::string::npos) return static_cast<int>(i);
+        if (lines_[i].text.find(text) != std::string::npos)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -53,12 +60,14 @@ WorldFixture::~WorldFixture() {
 }
 
 void WorldFixture::RunFrames(int count, float dt) {
-    for (int i = 0; i < count; ++i) world_->RunFrame(dt);
+    for (int i = 0; i < count; ++i)
+        world_->RunFrame(dt);
 }
 
 void WorldFixture::RunSeconds(float seconds, float dt) {
     const double end = world_->GetTime().time + seconds - 1e-6;
-    while (world_->GetTime().time < end) world_->RunFrame(dt);
+    while (world_->GetTime().time < end)
+        world_->RunFrame(dt);
 }
 
 TempDir::TempDir() {

@@ -2,6 +2,9 @@
 // Test helpers: a fresh world per test, a capture of log lines, and a
 // temporary folder that is removed afterwards.
 
+#include "engine/core/Log.h"
+#include "engine/scene/World.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,9 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/core/Log.h"
-#include "engine/scene/World.h"
 
 namespace Test {
 

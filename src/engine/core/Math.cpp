@@ -1,26 +1,36 @@
 #include "engine/core/Math.h"
 
-#include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+
+#include <cstring>
 
 namespace Engine {
 namespace {
 
-glm::quat ToGlm(Quat q) { return glm::quat(q.w, q.x, q.y, q.z); }
-Quat FromGlm(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat ToGlm(Quat q) {
+    return glm::quat(q.w, q.x, q.y, q.z);
+}
+Quat FromGlm(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
 
 float NormalizeDegrees(float degrees) {
     float d = std::fmod(degrees, 360.f);
-    if (d < 0) d += 360.f;
-    if (d >= 360.f - 1e-4f) d = 0.f;
+    if (d < 0)
+        d += 360.f;
+    if (d >= 360.f - 1e-4f)
+        d = 0.f;
     return d;
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -40,12 +50,14 @@ Quat Quat::AngleAxis(float degrees, Vec3 axis) {
 
 Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
     const Vec3 f = forward.Normalized();
-    if (f.SqrMagnitude() < 1e-12f) return Identity();
+    if (f.SqrMagnitude() < 1e-12f)
+        return Identity();
     Vec3 right = Cross(up, f);
     if (right.SqrMagnitude() < 1e-12f) {
         // Looking straight up or down: any right axis will do.
         right = Cross(Vec3::Forward(), f);
-        if (right.SqrMagnitude() < 1e-12f) right = Vec3::Right();
+        if (right.SqrMagnitude() < 1e-12f)
+            right = Vec3::Right();
     }
     right = right.Normalized();
     const Vec3 u = Cross(f, right);
@@ -75,9 +87,13 @@ Vec3 Quat::ToEuler() const {
             NormalizeDegrees(roll * kRadToDeg)};
 }
 
-Quat Quat::Normalized() const { return FromGlm(glm::normalize(ToGlm(*this))); }
+Quat Quat::Normalized() const {
+    return FromGlm(glm::normalize(ToGlm(*this)));
+}
 
-Quat operator*(Quat a, Quat b) { return FromGlm(ToGlm(a) * ToGlm(b)); }
+Quat operator*(Quat a, Quat b) {
+    return FromGlm(ToGlm(a) * ToGlm(b));
+}
 
 Vec3 operator*(Quat q, Vec3 v) {
     const glm::vec3 r = ToGlm(q) * glm::vec3(v.x, v.y, v.z);
@@ -88,7 +104,8 @@ Quat Lerp(Quat a, Quat b, float t) {
     t = Clamp01(t);
     glm::quat qa = ToGlm(a);
     glm::quat qb = ToGlm(b);
-    if (glm::dot(qa, qb) < 0.f) qb = -qb;
+    if (glm::dot(qa, qb) < 0.f)
+        qb = -qb;
     const glm::quat r = qa * (1.f - t) + qb * t;
     return FromGlm(glm::normalize(r));
 }
@@ -105,20 +122,31 @@ float Angle(Quat a, Quat b) {
 }
 
 bool TryParseHtmlColor(const char* text, Color& out) {
-    if (text == nullptr || text[0] != '#') return false;
+    if (text == nullptr || text[0] != '#')
+        return false;
     const size_t n = std::strlen(text + 1);
     const char* h = text + 1;
     for (size_t i = 0; i < n; ++i) {
-        if (HexDigit(h[i]) < 0) return false;
+        if (HexDigit(h[i]) < 0)
+            return false;
     }
     auto pair = [&](size_t i) { return (HexDigit(h[i]) * 16 + HexDigit(h[i + 1])) / 255.f; };
     auto single = [&](size_t i) { return HexDigit(h[i]) * 17 / 255.f; };
     switch (n) {
-        case 3: out = {single(0), single(1), single(2), 1.f}; return true;
-        case 4: out = {single(0), single(1), single(2), single(3)}; return true;
-        case 6: out = {pair(0), pair(2), pair(4), 1.f}; return true;
-        case 8: out = {pair(0), pair(2), pair(4), pair(6)}; return true;
-        default: return false;
+        case 3:
+            out = {single(0), single(1), single(2), 1.f};
+            return true;
+        case 4:
+            out = {single(0), single(1), single(2), single(3)};
+            return true;
+        case 6:
+            out = {pair(0), pair(2), pair(4), 1.f};
+            return true;
+        case 8:
+            out = {pair(0), pair(2), pair(4), pair(6)};
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -35,7 +35,8 @@ Object::Object() {
     }
     Slot& slot = s.slots[index];
     ++slot.generation;
-    if (slot.generation == 0) slot.generation = 1;  // zero is reserved for none
+    if (slot.generation == 0)
+        slot.generation = 1;  // zero is reserved for none
     slot.object = this;
     id_ = {index, slot.generation};
     ++s.live;
@@ -47,7 +48,8 @@ Object::~Object() {
     assert(slot.object == this);
     slot.object = nullptr;
     ++slot.generation;  // every old handle now reads as none
-    if (slot.generation == 0) slot.generation = 1;
+    if (slot.generation == 0)
+        slot.generation = 1;
     s.freeSlots.push_back(id_.index);
     --s.live;
 }
@@ -55,15 +57,20 @@ Object::~Object() {
 namespace ObjectStore {
 
 bool IsAlive(ObjectId id) {
-    if (id.IsNone()) return false;
+    if (id.IsNone())
+        return false;
     const Store& s = GetStore();
     return id.index < s.slots.size() && s.slots[id.index].generation == id.generation &&
            s.slots[id.index].object != nullptr;
 }
 
-Object* Resolve(ObjectId id) { return IsAlive(id) ? GetStore().slots[id.index].object : nullptr; }
+Object* Resolve(ObjectId id) {
+    return IsAlive(id) ? GetStore().slots[id.index].object : nullptr;
+}
 
-std::size_t LiveCount() { return GetStore().live; }
+std::size_t LiveCount() {
+    return GetStore().live;
+}
 
 }  // namespace ObjectStore
 }  // namespace Engine

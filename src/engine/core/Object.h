@@ -48,7 +48,8 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* object) : object_(object), id_(object ? static_cast<const Object*>(object)->Id() : ObjectId{}) {}
+    Ref(T* object)
+        : object_(object), id_(object ? static_cast<const Object*>(object)->Id() : ObjectId{}) {}
     template <class U>
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
 

@@ -10,7 +10,9 @@ std::uint64_t SplitMix(std::uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-constexpr std::uint32_t Rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+constexpr std::uint32_t Rotl(std::uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 
 }  // namespace
 
@@ -22,7 +24,8 @@ void Random::Seed(std::uint64_t seed) {
     state_[1] = static_cast<std::uint32_t>(a >> 32);
     state_[2] = static_cast<std::uint32_t>(b);
     state_[3] = static_cast<std::uint32_t>(b >> 32);
-    if ((state_[0] | state_[1] | state_[2] | state_[3]) == 0) state_[0] = 1;
+    if ((state_[0] | state_[1] | state_[2] | state_[3]) == 0)
+        state_[0] = 1;
 }
 
 std::uint32_t Random::NextUInt() {
@@ -45,9 +48,11 @@ double Random::NextDouble() {
 }
 
 int Random::Range(int min, int max) {
-    if (max <= min) return min;
+    if (max <= min)
+        return min;
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
-    return static_cast<int>(min + static_cast<std::int64_t>(NextDouble() * static_cast<double>(span)));
+    return static_cast<int>(min +
+                            static_cast<std::int64_t>(NextDouble() * static_cast<double>(span)));
 }
 
 float Random::Range(float min, float max) {

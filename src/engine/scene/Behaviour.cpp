@@ -1,25 +1,31 @@
 #include "engine/scene/Behaviour.h"
 
-#include <string>
-
 #include "engine/core/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 
+#include <string>
+
 namespace Engine {
 
 Behaviour::~Behaviour() {
-    if (World* world = World::Instance()) world->Sequences().StopAllOwnedBy(Id());
+    if (World* world = World::Instance())
+        world->Sequences().StopAllOwnedBy(Id());
 }
 
 void Behaviour::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
+    if (enabled_ == enabled)
+        return;
     enabled_ = enabled;
     World* world = World::Instance();
-    if (world == nullptr || IsDestroying() || !GetGameObject().ActiveInHierarchy()) return;
-    if (world->IsInstantiating()) return;
-    if (enabled) world->ActivateBehaviour(*this);
-    else world->DeactivateBehaviour(*this);
+    if (world == nullptr || IsDestroying() || !GetGameObject().ActiveInHierarchy())
+        return;
+    if (world->IsInstantiating())
+        return;
+    if (enabled)
+        world->ActivateBehaviour(*this);
+    else
+        world->DeactivateBehaviour(*this);
 }
 
 bool Behaviour::IsActiveAndEnabled() const {
@@ -35,8 +41,12 @@ SequenceHandle Behaviour::StartSequence(Sequence sequence) {
     return World::Get().Sequences().Start(std::move(sequence), Id());
 }
 
-void Behaviour::StopSequence(SequenceHandle handle) { World::Get().Sequences().Stop(handle); }
+void Behaviour::StopSequence(SequenceHandle handle) {
+    World::Get().Sequences().Stop(handle);
+}
 
-void Behaviour::StopAllSequences() { World::Get().Sequences().StopAllOwnedBy(Id()); }
+void Behaviour::StopAllSequences() {
+    World::Get().Sequences().StopAllOwnedBy(Id());
+}
 
 }  // namespace Engine

@@ -53,10 +53,10 @@ protected:
 private:
     friend class World;
     bool enabled_ = true;
-    bool created_ = false;   // OnCreate has run
-    bool started_ = false;   // OnStart has run
-    bool live_ = false;      // OnEnable has run without a matching OnDisable
-    bool destroyed_ = false; // OnDestroy has run
+    bool created_ = false;        // OnCreate has run
+    bool started_ = false;        // OnStart has run
+    bool live_ = false;           // OnEnable has run without a matching OnDisable
+    bool destroyed_ = false;      // OnDestroy has run
     std::size_t worldEntry_ = 0;  // where the world lists it, while registered
 };
 

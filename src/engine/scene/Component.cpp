@@ -7,23 +7,31 @@
 namespace Engine {
 
 Component::~Component() {
-    if (index_ != nullptr) index_->Remove(*this);
+    if (index_ != nullptr)
+        index_->Remove(*this);
 }
 
-const std::string& Component::Name() const { return gameObject_->Name(); }
+const std::string& Component::Name() const {
+    return gameObject_->Name();
+}
 
 void Component::ReadFields(const DocumentNode& /*fields*/) {}
 
-std::string_view Component::TypeName() const { return ComponentRegistry::NameOf(*this); }
+std::string_view Component::TypeName() const {
+    return ComponentRegistry::NameOf(*this);
+}
 
 namespace detail {
 
 void TypeAnswers::Add(const std::type_info* type, bool matches) {
-    if (Find(type) >= 0) return;
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    if (Find(type) >= 0)
+        return;
+    if ((count_ + 1) * 2 > slots_.size())
+        Grow();
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = SlotOf(type) & mask;
-    while (slots_[i].type != nullptr) i = (i + 1) & mask;
+    while (slots_[i].type != nullptr)
+        i = (i + 1) & mask;
     slots_[i] = {type, matches};
     ++count_;
 }
@@ -33,7 +41,8 @@ void TypeAnswers::Grow() {
     slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
     count_ = 0;
     for (const Slot& slot : old) {
-        if (slot.type != nullptr) Add(slot.type, slot.matches);
+        if (slot.type != nullptr)
+            Add(slot.type, slot.matches);
     }
 }
 

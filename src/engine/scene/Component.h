@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/core/Object.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,8 +10,6 @@
 #include <typeinfo>
 #include <utility>
 #include <vector>
-
-#include "engine/core/Object.h"
 
 namespace Engine {
 
@@ -64,12 +64,15 @@ class TypeAnswers {
 public:
     // 1 when `type` matches, 0 when it does not, -1 when it was not asked yet.
     int Find(const std::type_info* type) const {
-        if (slots_.empty()) return -1;
+        if (slots_.empty())
+            return -1;
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = SlotOf(type) & mask;; i = (i + 1) & mask) {
             const Slot& slot = slots_[i];
-            if (slot.type == type) return slot.matches ? 1 : 0;
-            if (slot.type == nullptr) return -1;
+            if (slot.type == type)
+                return slot.matches ? 1 : 0;
+            if (slot.type == nullptr)
+                return -1;
         }
     }
     void Add(const std::type_info* type, bool matches);
@@ -81,8 +84,8 @@ private:
     };
     static std::size_t SlotOf(const std::type_info* type) {
         // type_info objects are aligned, so the low bits say nothing.
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(type) >> 3) *
-                                        0x9E3779B97F4A7C15ull >> 32);
+        return static_cast<std::size_t>(
+            (reinterpret_cast<std::uintptr_t>(type) >> 3) * 0x9E3779B97F4A7C15ull >> 32);
     }
     void Grow();
 
@@ -101,8 +104,10 @@ struct TypeMatches {
 
 template <class T>
 T* CastKnownMatch(Component* component) {
-    if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(component);
-    else return dynamic_cast<T*>(component);  // a cross-cast to an interface
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(component);
+    else
+        return dynamic_cast<T*>(component);  // a cross-cast to an interface
 }
 }  // namespace detail
 
@@ -112,7 +117,8 @@ bool IsComponentOfType(const Component& component) {
     using Target = std::remove_cv_t<T>;
     const std::type_info* type = &typeid(component);
     auto& known = detail::TypeMatches<Target>::known;
-    if (const int answer = known.Find(type); answer >= 0) return answer == 1;
+    if (const int answer = known.Find(type); answer >= 0)
+        return answer == 1;
     const bool matches = dynamic_cast<const Target*>(&component) != nullptr;
     known.Add(type, matches);
     return matches;
@@ -123,14 +129,16 @@ bool IsComponentOfType(const Component& component) {
 template <class T>
 std::optional<bool> KnownTypeMatch(const std::type_info& type) {
     const int answer = detail::TypeMatches<std::remove_cv_t<T>>::known.Find(&type);
-    if (answer < 0) return std::nullopt;
+    if (answer < 0)
+        return std::nullopt;
     return answer == 1;
 }
 
 // dynamic_cast for components, answered from the kept type matches.
 template <class T>
 T* ComponentCast(Component* component) {
-    if (component == nullptr || !IsComponentOfType<T>(*component)) return nullptr;
+    if (component == nullptr || !IsComponentOfType<T>(*component))
+        return nullptr;
     return detail::CastKnownMatch<std::remove_cv_t<T>>(component);
 }
 template <class T>

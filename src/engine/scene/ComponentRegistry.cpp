@@ -27,11 +27,14 @@ void RegisterFactory(std::string name, std::type_index type, Factory factory) {
 Component* AddByName(GameObject& object, std::string_view name) {
     const Registry& r = Get();
     const auto it = r.factories.find(name);
-    if (it == r.factories.end()) return nullptr;
+    if (it == r.factories.end())
+        return nullptr;
     return &it->second(object);
 }
 
-bool IsRegistered(std::string_view name) { return Get().factories.find(name) != Get().factories.end(); }
+bool IsRegistered(std::string_view name) {
+    return Get().factories.find(name) != Get().factories.end();
+}
 
 std::string_view NameOf(const Component& component) {
     const Registry& r = Get();
@@ -41,7 +44,8 @@ std::string_view NameOf(const Component& component) {
 
 std::vector<std::string> RegisteredNames() {
     std::vector<std::string> names;
-    for (const auto& [name, factory] : Get().factories) names.push_back(name);
+    for (const auto& [name, factory] : Get().factories)
+        names.push_back(name);
     return names;
 }
 

@@ -3,14 +3,14 @@
 // registers its types at start (Engine::RegisterEngineComponents and the
 // layers above); a name maps to a factory that adds the component to an object.
 
+#include "engine/scene/GameObject.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <vector>
-
-#include "engine/scene/GameObject.h"
 
 namespace Engine {
 

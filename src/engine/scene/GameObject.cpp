@@ -13,14 +13,17 @@ GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)),
     transform->gameObject_ = this;
     transform->transform_ = transform.get();
     transform_ = transform.get();
-    if (World* world = World::Instance()) world->componentIndex_.Add(*transform);
+    if (World* world = World::Instance())
+        world->componentIndex_.Add(*transform);
     components_.push_back(std::move(transform));
 }
 
 GameObject::~GameObject() {
     // Children first, so that none outlives the transform it hangs below.
-    while (!ownedChildren_.empty()) ownedChildren_.pop_back();
-    while (components_.size() > 1) components_.pop_back();
+    while (!ownedChildren_.empty())
+        ownedChildren_.pop_back();
+    while (components_.size() > 1)
+        components_.pop_back();
     components_.clear();
 }
 
@@ -37,7 +40,8 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
         return ref;
     }
     Scene* scene = world.Scenes().ActiveScene();
-    if (scene == nullptr) scene = &world.Scenes().CreateScene("Untitled");
+    if (scene == nullptr)
+        scene = &world.Scenes().CreateScene("Untitled");
     return CreateInScene(std::move(name), *scene);
 }
 
@@ -63,7 +67,8 @@ void GameObject::Attach(std::unique_ptr<Component> component, BehaviourHooks::Se
 }
 
 void GameObject::SetActive(bool active) {
-    if (activeSelf_ == active) return;
+    if (activeSelf_ == active)
+        return;
     activeSelf_ = active;
     RefreshActiveInHierarchy();
 }
@@ -72,7 +77,8 @@ void GameObject::RefreshActiveInHierarchy() {
     const Transform* parent = transform_->Parent();
     const bool parentActive = parent == nullptr || parent->GetGameObject().ActiveInHierarchy();
     const bool now = activeSelf_ && parentActive;
-    if (now == activeInHierarchy_) return;
+    if (now == activeInHierarchy_)
+        return;
     World& world = World::Get();
     if (now) {
         world.ActivateTree(*this);

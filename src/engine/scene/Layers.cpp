@@ -21,21 +21,25 @@ std::array<std::string, kCount>& Names() {
 }  // namespace
 
 int NameToLayer(std::string_view name) {
-    if (name.empty()) return -1;
+    if (name.empty())
+        return -1;
     const auto& names = Names();
     for (int i = 0; i < kCount; ++i) {
-        if (names[static_cast<std::size_t>(i)] == name) return i;
+        if (names[static_cast<std::size_t>(i)] == name)
+            return i;
     }
     return -1;
 }
 
 std::string LayerToName(int layer) {
-    if (layer < 0 || layer >= kCount) return {};
+    if (layer < 0 || layer >= kCount)
+        return {};
     return Names()[static_cast<std::size_t>(layer)];
 }
 
 void SetLayerName(int layer, std::string name) {
-    if (layer < 0 || layer >= kCount) return;
+    if (layer < 0 || layer >= kCount)
+        return;
     Names()[static_cast<std::size_t>(layer)] = std::move(name);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
+#include "engine/scene/ComponentIndex.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/scene/ComponentIndex.h"
-#include "engine/scene/GameObject.h"
-#include "engine/scene/Scene.h"
 
 namespace Engine {
 
@@ -53,15 +53,18 @@ public:
     // objects in hierarchy order, then components in their object's order.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        const std::vector<Component*> found = FindableInWalkOrder(CandidatesOfType<T>(), includeInactive);
+        const std::vector<Component*> found =
+            FindableInWalkOrder(CandidatesOfType<T>(), includeInactive);
         return found.empty() ? nullptr : ComponentCast<T>(found.front());
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
-        const std::vector<Component*> found = FindableInWalkOrder(CandidatesOfType<T>(), includeInactive);
+        const std::vector<Component*> found =
+            FindableInWalkOrder(CandidatesOfType<T>(), includeInactive);
         std::vector<T*> typed;
         typed.reserve(found.size());
-        for (Component* c : found) typed.push_back(ComponentCast<T>(c));
+        for (Component* c : found)
+            typed.push_back(ComponentCast<T>(c));
         return typed;
     }
 
@@ -76,8 +79,10 @@ private:
     const ComponentIndex& AttachedComponents() const;
     // Keeps the components a walk of the loaded scenes would reach (alive,
     // and active unless `includeInactive`) and sorts them into walk order.
-    std::vector<Component*> FindableInWalkOrder(std::vector<Component*> candidates, bool includeInactive) const;
-    bool ForEachObjectUntil(const std::function<bool(GameObject&)>& visit, bool includeInactive) const;
+    std::vector<Component*> FindableInWalkOrder(std::vector<Component*> candidates,
+                                                bool includeInactive) const;
+    bool ForEachObjectUntil(const std::function<bool(GameObject&)>& visit,
+                            bool includeInactive) const;
     void RunPendingUnloads();
 
     World& world_;

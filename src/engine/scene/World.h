@@ -3,16 +3,16 @@
 // One world exists at a time (the application's, or a test's); objects find it
 // through World::Get().
 
+#include "engine/core/Time.h"
+#include "engine/scene/BehaviourHooks.h"
+#include "engine/scene/ComponentIndex.h"
+#include "engine/sequence/SequenceScheduler.h"
+
 #include <functional>
 #include <memory>
 #include <typeindex>
 #include <utility>
 #include <vector>
-
-#include "engine/core/Time.h"
-#include "engine/scene/BehaviourHooks.h"
-#include "engine/scene/ComponentIndex.h"
-#include "engine/sequence/SequenceScheduler.h"
 
 namespace Engine {
 
@@ -60,7 +60,8 @@ public:
     // lives as long as the world and goes before the scenes do.
     template <class T, class... Args>
     T& GetOrAddSystem(Args&&... args) {
-        if (T* existing = FindSystem<T>()) return *existing;
+        if (T* existing = FindSystem<T>())
+            return *existing;
         auto system = std::make_unique<T>(std::forward<Args>(args)...);
         T& added = *system;
         ownedSystems_.emplace_back(typeid(T), std::move(system));
@@ -70,7 +71,8 @@ public:
     template <class T>
     T* FindSystem() const {
         for (const auto& [type, system] : ownedSystems_) {
-            if (type == typeid(T)) return static_cast<T*>(system.get());
+            if (type == typeid(T))
+                return static_cast<T*>(system.get());
         }
         return nullptr;
     }

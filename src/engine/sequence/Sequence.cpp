@@ -1,18 +1,21 @@
 #include "engine/sequence/Sequence.h"
 
-#include <algorithm>
-#include <string>
-
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/sequence/SequenceScheduler.h"
 
+#include <algorithm>
+#include <string>
+
 namespace Engine {
 
-std::coroutine_handle<> Sequence::promise_type::FinalAwaiter::await_suspend(CoroutineHandle h) noexcept {
+std::coroutine_handle<> Sequence::promise_type::FinalAwaiter::await_suspend(
+    CoroutineHandle h) noexcept {
     promise_type& p = h.promise();
-    if (p.continuation) return p.continuation;
-    if (p.task) p.task->done = true;
+    if (p.continuation)
+        return p.continuation;
+    if (p.task)
+        p.task->done = true;
     return std::noop_coroutine();
 }
 
@@ -28,7 +31,8 @@ void Sequence::promise_type::unhandled_exception() {
 
 void Sequence::promise_type::WaitAwaiter::await_suspend(CoroutineHandle h) noexcept {
     SequenceTask* task = promise->task;
-    if (!task) return;
+    if (!task)
+        return;
     task->current = h;
     const Time& time = task->scheduler->GetTime();
     task->waitFrame = time.frameCount;
@@ -37,8 +41,12 @@ void Sequence::promise_type::WaitAwaiter::await_suspend(CoroutineHandle h) noexc
             task->wait = SequenceWait::Seconds;
             task->resumeAt = time.time + value;
             break;
-        case 1: task->wait = SequenceWait::NextFrame; break;
-        case 2: task->wait = SequenceWait::EndOfFrame; break;
+        case 1:
+            task->wait = SequenceWait::NextFrame;
+            break;
+        case 2:
+            task->wait = SequenceWait::EndOfFrame;
+            break;
         default:
             task->wait = SequenceWait::Sequence;
             task->waitFor = target;
@@ -58,10 +66,13 @@ std::coroutine_handle<> Sequence::NestedAwaiter::await_suspend(
 
 SequenceScheduler::SequenceScheduler(const Time& time) : time_(time) {}
 
-SequenceScheduler::~SequenceScheduler() { StopAll(); }
+SequenceScheduler::~SequenceScheduler() {
+    StopAll();
+}
 
 SequenceHandle SequenceScheduler::Start(Sequence sequence, ObjectId owner) {
-    if (!sequence.IsValid()) return {};
+    if (!sequence.IsValid())
+        return {};
     auto task = std::make_unique<SequenceTask>();
     task->id = nextId_++;
     task->owner = owner;
@@ -82,13 +93,16 @@ void SequenceScheduler::Resume(SequenceTask& task) {
     task.current.resume();
     --resumeDepth_;
     task.running = false;
-    if (task.wait == SequenceWait::None) task.done = true;
-    if (task.done) Finish(task);
+    if (task.wait == SequenceWait::None)
+        task.done = true;
+    if (task.done)
+        Finish(task);
 }
 
 void SequenceScheduler::Finish(SequenceTask& task) {
     task.done = true;
-    if (task.running) return;  // destroyed by Resume once the coroutine has suspended
+    if (task.running)
+        return;  // destroyed by Resume once the coroutine has suspended
     if (task.root) {
         task.root.destroy();
         task.root = {};
@@ -99,27 +113,34 @@ void SequenceScheduler::Finish(SequenceTask& task) {
 
 void SequenceScheduler::Stop(SequenceHandle handle) {
     for (auto& task : tasks_) {
-        if (task->id == handle.id && !task->done) Finish(*task);
+        if (task->id == handle.id && !task->done)
+            Finish(*task);
     }
-    if (resumeDepth_ == 0) Sweep();
+    if (resumeDepth_ == 0)
+        Sweep();
 }
 
 void SequenceScheduler::StopAllOwnedBy(ObjectId owner) {
     for (auto& task : tasks_) {
-        if (task->owner == owner && !task->done) Finish(*task);
+        if (task->owner == owner && !task->done)
+            Finish(*task);
     }
-    if (resumeDepth_ == 0) Sweep();
+    if (resumeDepth_ == 0)
+        Sweep();
 }
 
 void SequenceScheduler::StopAll() {
     for (auto& task : tasks_) {
-        if (!task->done) Finish(*task);
+        if (!task->done)
+            Finish(*task);
     }
-    if (resumeDepth_ == 0) Sweep();
+    if (resumeDepth_ == 0)
+        Sweep();
 }
 
 bool SequenceScheduler::IsRunning(SequenceHandle handle) const {
-    if (handle.IsNone()) return false;
+    if (handle.IsNone())
+        return false;
     return std::any_of(tasks_.begin(), tasks_.end(),
                        [&](const auto& t) { return t->id == handle.id && !t->done; });
 }
@@ -134,17 +155,24 @@ void SequenceScheduler::ResumeUpdatePhase() {
     const std::size_t count = tasks_.size();
     for (std::size_t i = 0; i < count; ++i) {
         SequenceTask& task = *tasks_[i];
-        if (task.done) continue;
+        if (task.done)
+            continue;
         bool ready = false;
         switch (task.wait) {
             case SequenceWait::Seconds:
                 ready = time_.frameCount > task.waitFrame && time_.time + 1e-6 >= task.resumeAt;
                 break;
-            case SequenceWait::NextFrame: ready = time_.frameCount > task.waitFrame; break;
-            case SequenceWait::Sequence: ready = !IsRunning({task.waitFor}); break;
-            default: break;
+            case SequenceWait::NextFrame:
+                ready = time_.frameCount > task.waitFrame;
+                break;
+            case SequenceWait::Sequence:
+                ready = !IsRunning({task.waitFor});
+                break;
+            default:
+                break;
         }
-        if (!ready) continue;
+        if (!ready)
+            continue;
         Resume(task);
     }
     Sweep();
@@ -153,7 +181,8 @@ void SequenceScheduler::ResumeUpdatePhase() {
 void SequenceScheduler::ResumeEndOfFramePhase() {
     std::vector<std::uint64_t> waiting;
     for (const auto& task : tasks_) {
-        if (!task->done && task->wait == SequenceWait::EndOfFrame) waiting.push_back(task->id);
+        if (!task->done && task->wait == SequenceWait::EndOfFrame)
+            waiting.push_back(task->id);
     }
     // Tasks stay in the order of their ids (new ones are appended, sweeps
     // keep the order), so each waiting one is found by a binary search: a
@@ -173,7 +202,8 @@ void SequenceScheduler::ResumeEndOfFramePhase() {
 }
 
 void SequenceScheduler::Sweep() {
-    if (resumeDepth_ != 0) return;
+    if (resumeDepth_ != 0)
+        return;
     std::erase_if(tasks_, [](const auto& t) { return t->done && !t->root; });
 }
 

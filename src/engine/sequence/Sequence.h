@@ -64,7 +64,8 @@ public:
 
 private:
     void Reset() {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
         handle_ = {};
     }
     CoroutineHandle handle_{};
@@ -109,7 +110,9 @@ struct Sequence::NestedAwaiter {
     void await_resume() noexcept { child = Sequence(); }
 };
 
-inline Sequence::NestedAwaiter Sequence::operator co_await() && { return NestedAwaiter{std::move(*this)}; }
+inline Sequence::NestedAwaiter Sequence::operator co_await() && {
+    return NestedAwaiter{std::move(*this)};
+}
 inline Sequence::NestedAwaiter Sequence::promise_type::await_transform(Sequence&& nested) {
     return NestedAwaiter{std::move(nested)};
 }

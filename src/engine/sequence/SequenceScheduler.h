@@ -1,10 +1,10 @@
 #pragma once
+#include "engine/core/Object.h"
+#include "engine/sequence/Sequence.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "engine/core/Object.h"
-#include "engine/sequence/Sequence.h"
 
 namespace Engine {
 

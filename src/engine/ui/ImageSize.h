@@ -1,10 +1,10 @@
 #pragma once
 // The pixel size of an encoded image, read from its header without decoding.
 
+#include "engine/core/Math.h"
+
 #include <optional>
 #include <string_view>
-
-#include "engine/core/Math.h"
 
 namespace Engine {
 

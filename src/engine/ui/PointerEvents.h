@@ -13,7 +13,7 @@ enum class PointerButton { Left = 0, Right = 1, Middle = 2 };
 struct PointerEventData {
     int pointerId = -1;  // the finger index; the mouse is -1
     PointerButton button = PointerButton::Left;
-    Vec2 position{0, 0};      // screen pixels
+    Vec2 position{0, 0};       // screen pixels
     Vec2 pressPosition{0, 0};  // where the press began
     Vec2 delta{0, 0};
     int clickCount = 0;

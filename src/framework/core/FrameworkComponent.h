@@ -3,10 +3,10 @@
 // behaviour that registers itself with the framework's component registry when
 // it is created, so that it is found by type.
 
+#include "engine/scene/Behaviour.h"
+
 #include <string>
 #include <vector>
-
-#include "engine/scene/Behaviour.h"
 
 namespace Framework {
 
@@ -33,7 +33,8 @@ const std::vector<FrameworkComponent*>& All();
 template <class T>
 T* Get() {
     for (FrameworkComponent* c : All()) {
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+        if (auto* t = dynamic_cast<T*>(c))
+            return t;
     }
     return nullptr;
 }

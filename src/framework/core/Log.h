@@ -4,17 +4,18 @@
 //
 //   Framework::Log::Info("Load data table '{0}' OK.", assetName);
 
+#include "engine/core/Log.h"
+
 #include <fmt/core.h>
 
 #include <string_view>
-
-#include "engine/core/Log.h"
 
 namespace Framework::Log {
 
 template <class... Args>
 void Write(Engine::LogLevel level, fmt::format_string<Args...> format, Args&&... args) {
-    if (level < Engine::Log::GetLevel()) return;
+    if (level < Engine::Log::GetLevel())
+        return;
     Engine::Log::Write(level, fmt::format(format, std::forward<Args>(args)...));
 }
 

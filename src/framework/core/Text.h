@@ -12,7 +12,8 @@
 
 namespace Framework::Text {
 
-std::string FormatArgs(std::string_view format, const fmt::dynamic_format_arg_store<fmt::format_context>& args);
+std::string FormatArgs(std::string_view format,
+                       const fmt::dynamic_format_arg_store<fmt::format_context>& args);
 
 template <class... Args>
 std::string Format(std::string_view format, const Args&... args) {

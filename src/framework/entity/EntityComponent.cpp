@@ -62,8 +62,8 @@ ResourceComponent* EntityComponent::Resource() const {
 Engine::Transform& EntityComponent::InstanceRoot() {
     if (Engine::Transform* root = instanceRoot_.Get())
         return *root;
-    Engine::Transform& root =
-        FindOrMakeInstanceRoot(GetTransform(), instanceRootPath_, kDefaultInstanceRootName, "Entity");
+    Engine::Transform& root = FindOrMakeInstanceRoot(GetTransform(), instanceRootPath_,
+                                                     kDefaultInstanceRootName, "Entity");
     instanceRoot_ = Engine::Ref(&root);
     return root;
 }

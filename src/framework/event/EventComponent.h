@@ -3,12 +3,12 @@
 // next dispatch (in order), FireNow delivers it at once. Dispatch happens in
 // this component's every-frame hook.
 
+#include "framework/core/FrameworkComponent.h"
+#include "framework/event/GameEvent.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "framework/core/FrameworkComponent.h"
-#include "framework/event/GameEvent.h"
 
 namespace Framework {
 
@@ -57,7 +57,9 @@ private:
 
 class EventComponent final : public FrameworkComponent {
 public:
-    EventSubscription Subscribe(int eventId, EventHandler handler) { return pool_.Subscribe(eventId, std::move(handler)); }
+    EventSubscription Subscribe(int eventId, EventHandler handler) {
+        return pool_.Subscribe(eventId, std::move(handler));
+    }
     void Unsubscribe(const EventSubscription& subscription) { pool_.Unsubscribe(subscription); }
     bool Check(int eventId) const { return pool_.Check(eventId); }
     std::size_t Count(int eventId) const { return pool_.Count(eventId); }

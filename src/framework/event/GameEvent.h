@@ -32,10 +32,12 @@ public:
 };
 
 // Declares the static EventId and Id() of an event class.
-#define FRAMEWORK_EVENT(FullTypeName)                                             \
-public:                                                                           \
-    static constexpr int EventId = ::Framework::EventIdOf(FullTypeName);          \
-    int Id() const override { return EventId; }
+#define FRAMEWORK_EVENT(FullTypeName)                                    \
+public:                                                                  \
+    static constexpr int EventId = ::Framework::EventIdOf(FullTypeName); \
+    int Id() const override {                                            \
+        return EventId;                                                  \
+    }
 
 using GameEventPtr = std::shared_ptr<const GameEventArgs>;
 

@@ -149,7 +149,8 @@ Engine::Transform& FindOrMakeInstanceRoot(Engine::Transform& owner, const std::s
                 found = &o->GetTransform();
         }
         if (found == nullptr)
-            Log::Warning("{0} instance root '{1}' is not found; using '{2}'.", what, path, defaultName);
+            Log::Warning("{0} instance root '{1}' is not found; using '{2}'.", what, path,
+                         defaultName);
     }
     if (found == nullptr)
         found = owner.Find(defaultName);

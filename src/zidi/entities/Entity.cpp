@@ -26,24 +26,28 @@ void Entity::OnShow(const Framework::UserData& userData) {
 void Effect::OnShow(const Framework::UserData& userData) {
     Entity::OnShow(userData);
     Data = std::dynamic_pointer_cast<EffectData>(GetEntityData());
-    if (!Data) return;
+    if (!Data)
+        return;
     m_ElapseSeconds = 0;
     Framework::EntityComponent* entities = GameEntry::Entity();
-    if (Data->OwnerEntityId == 0 || !entities || !entities->HasEntity(Data->OwnerEntityId)) return;
+    if (Data->OwnerEntityId == 0 || !entities || !entities->HasEntity(Data->OwnerEntityId))
+        return;
     entities->AttachEntity(Id(), Data->OwnerEntityId, Data->Parent.Get());
 }
 
 void Effect::OnAttachTo(Framework::EntityLogic& parentEntity, Engine::Transform& parentTransform,
                         const Framework::UserData& userData) {
     Entity::OnAttachTo(parentEntity, parentTransform, userData);
-    if (Data) GetTransform().SetLocalPosition(Data->LocalPosition);
+    if (Data)
+        GetTransform().SetLocalPosition(Data->LocalPosition);
 }
 
 void Effect::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     Entity::OnUpdate(elapseSeconds, realElapseSeconds);
     m_ElapseSeconds += elapseSeconds;
     if (Data && Data->KeepTime() > 0 && m_ElapseSeconds >= Data->KeepTime()) {
-        if (Framework::EntityComponent* entities = GameEntry::Entity()) entities->HideEntity(*this);
+        if (Framework::EntityComponent* entities = GameEntry::Entity())
+            entities->HideEntity(*this);
     }
 }
 

@@ -3,10 +3,10 @@
 // entity was shown with and places the entity at its start pose) and Effect, a
 // short-lived visual effect that hides itself after its keep time.
 
-#include <memory>
-
 #include "framework/entity/EntityLogic.h"
 #include "zidi/entities/EntityData.h"
+
+#include <memory>
 
 namespace ZIDI {
 

@@ -2,10 +2,10 @@
 // Entity data: the identity and start values an entity is shown with. The
 // caller makes a new record for each show; the entity keeps it for its life.
 
-#include <memory>
-
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+
+#include <memory>
 
 namespace Engine {
 class Transform;

@@ -31,10 +31,13 @@ EntityData::EntityData(int typeId) : m_Id(EntityExtension::GenerateSerialId()), 
 
 namespace EntityExtension {
 
-int GenerateSerialId() { return --SerialId(); }
+int GenerateSerialId() {
+    return --SerialId();
+}
 
-void ShowEntity(Framework::EntityComponent& entityComponent, const Framework::EntityLogicType& logicType,
-                const std::string& entityGroup, int priority, EntityDataPtr data) {
+void ShowEntity(Framework::EntityComponent& entityComponent,
+                const Framework::EntityLogicType& logicType, const std::string& entityGroup,
+                int priority, EntityDataPtr data) {
     if (!data) {
         Framework::Log::Warning("Data is invalid.");
         return;
@@ -45,8 +48,8 @@ void ShowEntity(Framework::EntityComponent& entityComponent, const Framework::En
         return;
     }
     const int entityId = data->Id();
-    entityComponent.ShowEntity(entityId, logicType, AssetUtility::GetEntityAsset(row->AssetName()), entityGroup,
-                               priority, Framework::UserData(std::move(data)));
+    entityComponent.ShowEntity(entityId, logicType, AssetUtility::GetEntityAsset(row->AssetName()),
+                               entityGroup, priority, Framework::UserData(std::move(data)));
 }
 
 void ShowEffect(Framework::EntityComponent& entityComponent, std::shared_ptr<EffectData> data) {
@@ -58,11 +61,14 @@ Entity* GetGameEntity(const Framework::EntityComponent& entityComponent, int ent
     return entity ? dynamic_cast<Entity*>(entity->Logic()) : nullptr;
 }
 
-void HideEntity(Framework::EntityComponent& entityComponent, Entity& entity) { entityComponent.HideEntity(entity); }
+void HideEntity(Framework::EntityComponent& entityComponent, Entity& entity) {
+    entityComponent.HideEntity(entity);
+}
 
 void AttachEntity(Framework::EntityComponent& entityComponent, Entity& entity, int ownerId,
                   const std::string& parentTransformPath, const Framework::UserData& userData) {
-    entityComponent.AttachEntity(entity.Id(), ownerId, std::string_view(parentTransformPath), userData);
+    entityComponent.AttachEntity(entity.Id(), ownerId, std::string_view(parentTransformPath),
+                                 userData);
 }
 
 }  // namespace EntityExtension

@@ -3,11 +3,11 @@
 // entity table whose asset name is the template. Entity ids are serial and
 // negative (-1, -2, ...), never repeating in a process.
 
-#include <memory>
-#include <string>
-
 #include "framework/entity/EntityLogic.h"
 #include "zidi/entities/EntityData.h"
+
+#include <memory>
+#include <string>
 
 namespace Framework {
 class EntityComponent;
@@ -25,13 +25,15 @@ int GenerateSerialId();
 // Shows the entity of `data` (its type id names the template) with the logic
 // type in the group at the priority. No data, or a type id without a row, is
 // logged and shows nothing.
-void ShowEntity(Framework::EntityComponent& entityComponent, const Framework::EntityLogicType& logicType,
-                const std::string& entityGroup, int priority, EntityDataPtr data);
+void ShowEntity(Framework::EntityComponent& entityComponent,
+                const Framework::EntityLogicType& logicType, const std::string& entityGroup,
+                int priority, EntityDataPtr data);
 
 template <class Logic>
-void ShowEntity(Framework::EntityComponent& entityComponent, const std::string& entityGroup, int priority,
-                EntityDataPtr data) {
-    ShowEntity(entityComponent, Framework::EntityLogicType::Of<Logic>(), entityGroup, priority, std::move(data));
+void ShowEntity(Framework::EntityComponent& entityComponent, const std::string& entityGroup,
+                int priority, EntityDataPtr data) {
+    ShowEntity(entityComponent, Framework::EntityLogicType::Of<Logic>(), entityGroup, priority,
+               std::move(data));
 }
 
 void ShowEffect(Framework::EntityComponent& entityComponent, std::shared_ptr<EffectData> data);

@@ -3,11 +3,11 @@
 // physics step while a level is loaded (state, player, camera, open forms,
 // events of that step), so a run can be checked from outside.
 
-#include <ostream>
-#include <memory>
-#include <string>
-
 #include "engine/scene/World.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
 
 namespace ZIDI {
 

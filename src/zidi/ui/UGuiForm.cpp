@@ -16,7 +16,8 @@ namespace {
 
 template <class T>
 T& GetOrAdd(Engine::GameObject& object) {
-    if (T* existing = object.GetComponent<T>()) return *existing;
+    if (T* existing = object.GetComponent<T>())
+        return *existing;
     return object.AddComponent<T>();
 }
 
@@ -38,19 +39,23 @@ int UGuiForm::Depth() const {
 void UGuiForm::Close(bool ignoreFade) {
     StopAllSequences();
     if (ignoreFade) {
-        if (auto* ui = GameEntry::UI()) UIExtension::CloseUIForm(*ui, *this);
+        if (auto* ui = GameEntry::UI())
+            UIExtension::CloseUIForm(*ui, *this);
         return;
     }
     StartSequence(CloseCo(FadeTime));
 }
 
 Engine::Sequence UGuiForm::CloseCo(float duration) {
-    if (Engine::FadeGroup* group = m_CanvasGroup.Get()) co_await UIExtension::FadeToAlpha(*group, 0.f, duration);
-    if (auto* ui = GameEntry::UI()) UIExtension::CloseUIForm(*ui, *this);
+    if (Engine::FadeGroup* group = m_CanvasGroup.Get())
+        co_await UIExtension::FadeToAlpha(*group, 0.f, duration);
+    if (auto* ui = GameEntry::UI())
+        UIExtension::CloseUIForm(*ui, *this);
 }
 
 void UGuiForm::PlayUISound(int uiSoundId) {
-    if (auto* sound = GameEntry::Sound()) SoundExtension::PlayUISound(*sound, uiSoundId);
+    if (auto* sound = GameEntry::Sound())
+        SoundExtension::PlayUISound(*sound, uiSoundId);
 }
 
 void UGuiForm::SetMainFont(const std::string& mainFont) {
@@ -62,7 +67,8 @@ void UGuiForm::SetMainFont(const std::string& mainFont) {
 }
 
 void UGuiForm::SetTextMainFont(const std::string& fontAsset) {
-    if (!fontAsset.empty()) text_MainFont = fontAsset;
+    if (!fontAsset.empty())
+        text_MainFont = fontAsset;
 }
 
 void UGuiForm::OnInit(const Framework::UserData& userData) {
@@ -81,14 +87,16 @@ void UGuiForm::OnInit(const Framework::UserData& userData) {
     std::vector<Engine::TextLabel*> labels;
     object.GetComponentsInChildren(labels, true);
     for (Engine::TextLabel* label : labels) {
-        if (!label->Text().empty()) UIExtension::SetLocalText(*label, std::string(label->Text()));
+        if (!label->Text().empty())
+            UIExtension::SetLocalText(*label, std::string(label->Text()));
     }
 }
 
 void UGuiForm::OnOpen(const Framework::UserData& userData) {
     Framework::UIFormLogic::OnOpen(userData);
     Engine::FadeGroup* group = m_CanvasGroup.Get();
-    if (!group) return;
+    if (!group)
+        return;
     group->SetAlpha(0);
     StopAllSequences();
     StartSequence(UIExtension::FadeToAlpha(*group, 1.f, FadeTime));
@@ -97,10 +105,11 @@ void UGuiForm::OnOpen(const Framework::UserData& userData) {
 void UGuiForm::OnDepthChanged(int uiGroupDepth, int depthInUIGroup) {
     const int oldDepth = Depth();
     Framework::UIFormLogic::OnDepthChanged(uiGroupDepth, depthInUIGroup);
-    const int delta = UGuiGroupHelper::DepthFactor * uiGroupDepth + DepthFactor * depthInUIGroup - oldDepth +
-                      m_OriginalDepth;
+    const int delta = UGuiGroupHelper::DepthFactor * uiGroupDepth + DepthFactor * depthInUIGroup -
+                      oldDepth + m_OriginalDepth;
     GetGameObject().GetComponentsInChildren(m_CachedCanvasContainer, true);
-    for (Engine::Canvas* canvas : m_CachedCanvasContainer) canvas->SetSortingOrder(canvas->SortingOrder() + delta);
+    for (Engine::Canvas* canvas : m_CachedCanvasContainer)
+        canvas->SetSortingOrder(canvas->SortingOrder() + delta);
     m_CachedCanvasContainer.clear();
 }
 

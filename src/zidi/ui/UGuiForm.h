@@ -4,11 +4,11 @@
 // on close, localizes its labels once and keeps its nested canvases ordered
 // when the form's place among the open forms changes.
 
-#include <string>
-#include <vector>
-
 #include "engine/core/Object.h"
 #include "framework/ui/UIFormLogic.h"
+
+#include <string>
+#include <vector>
 
 namespace Engine {
 class Canvas;

@@ -149,13 +149,13 @@ TEST_F(FindByTypeTest, ManyTypesKeepTheirAnswers) {
     std::vector<Engine::Component*> numbered;
     [&]<int... N>(std::integer_sequence<int, N...>) {
         (numbered.push_back(&o.AddComponent<NumberedMarker<N>>()), ...);
-    }(std::make_integer_sequence<int, 40>{});
+    }
+    (std::make_integer_sequence<int, 40>{});
     for (int round = 0; round < 2; ++round) {
         for (Engine::Component* c : numbered) {
             EXPECT_NE(Engine::ComponentCast<Marker>(c), nullptr);
             EXPECT_EQ(Engine::ComponentCast<DerivedMarker>(c), nullptr);
-            EXPECT_EQ(Engine::ComponentCast<NumberedMarker<7>>(c) != nullptr,
-                      c == numbered[7]);
+            EXPECT_EQ(Engine::ComponentCast<NumberedMarker<7>>(c) != nullptr, c == numbered[7]);
         }
     }
     EXPECT_EQ(world().Scenes().FindObjectsOfType<Marker>().size(), numbered.size());

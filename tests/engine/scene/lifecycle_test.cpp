@@ -1,13 +1,14 @@
+#include "support/TestWorld.h"
+
+#include "engine/scene/Behaviour.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/scene/Behaviour.h"
-#include "engine/scene/GameObject.h"
-#include "engine/scene/SceneManager.h"
-#include "support/TestWorld.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ public:
     std::shared_ptr<std::vector<std::string>> journal;
     std::string label;
     void Note(const char* hook) const {
-        if (journal) journal->push_back(label + ":" + hook);
+        if (journal)
+            journal->push_back(label + ":" + hook);
     }
     void OnCreate() override { Note("create"); }
     void OnEnable() override { Note("enable"); }
@@ -92,7 +94,8 @@ TEST_F(LifecycleTest, BehaviourAddedDuringUpdateStartsNextFrame) {
         Journal journal;
         bool spawned = false;
         void OnFrameUpdate() override {
-            if (spawned) return;
+            if (spawned)
+                return;
             spawned = true;
             auto& r = GetGameObject().AddComponent<Recorder>();
             r.journal = journal;
@@ -172,12 +175,17 @@ TEST_F(LifecycleTest, FindsByPathNameTagAndType) {
     EXPECT_EQ(world().Scenes().FindObjectByName("Obstacle/Gearwheel/Gear01"), &gear);
     EXPECT_NE(world().Scenes().FindObjectWithTag("Wheel"), nullptr);
     EXPECT_EQ(world().Scenes().FindObjectOfType<Recorder>(), gear.GetComponent<Recorder>());
-    EXPECT_EQ(gear.GetTransform().FindDescendant("Wheel")->GetGameObject().GetComponentInParent<Recorder>(),
+    EXPECT_EQ(gear.GetTransform()
+                  .FindDescendant("Wheel")
+                  ->GetGameObject()
+                  .GetComponentInParent<Recorder>(),
               gear.GetComponent<Recorder>());
 
     group.SetActive(false);
-    EXPECT_EQ(world().Scenes().FindObjectByName("Gear01"), nullptr) << "name search skips inactive objects";
-    EXPECT_NE(root.GetTransform().FindDescendant("Gear01"), nullptr) << "descendant search does not";
+    EXPECT_EQ(world().Scenes().FindObjectByName("Gear01"), nullptr)
+        << "name search skips inactive objects";
+    EXPECT_NE(root.GetTransform().FindDescendant("Gear01"), nullptr)
+        << "descendant search does not";
 }
 
 TEST_F(LifecycleTest, KeptObjectsSurviveTheirSceneUnload) {

@@ -1,11 +1,13 @@
-#include <gtest/gtest.h>
+#include "engine/sequence/Sequence.h"
 
-#include <vector>
+#include "support/TestWorld.h"
 
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
-#include "engine/sequence/Sequence.h"
-#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -49,7 +51,8 @@ Engine::Sequence Outer(std::vector<int>& steps) {
 TEST_F(SequenceTest, NestedSequencesRunInlineAndStartAtOnce) {
     std::vector<int> steps;
     host.StartSequence(Outer(steps));
-    EXPECT_EQ(steps, (std::vector<int>{1, 2})) << "a sequence runs up to its first wait when started";
+    EXPECT_EQ(steps, (std::vector<int>{1, 2}))
+        << "a sequence runs up to its first wait when started";
     RunFrames(1);
     EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(world().Sequences().RunningCount(), 0u);

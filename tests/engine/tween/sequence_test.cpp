@@ -164,8 +164,10 @@ TEST_F(TweenSequenceKillTest, KillingASequenceWithChildrenFreesItSafely) {
     float a = 0;
     float b = 0;
     Engine::TweenSequence sequence = Engine::Tweens::NewSequence();
-    sequence.Append(Engine::Tweens::To(std::function<float()>([&] { return a; }), [&](float v) { a = v; }, 1.f, 1.f));
-    sequence.Join(Engine::Tweens::To(std::function<float()>([&] { return b; }), [&](float v) { b = v; }, 1.f, 1.f));
+    sequence.Append(Engine::Tweens::To(
+        std::function<float()>([&] { return a; }), [&](float v) { a = v; }, 1.f, 1.f));
+    sequence.Join(Engine::Tweens::To(
+        std::function<float()>([&] { return b; }), [&](float v) { b = v; }, 1.f, 1.f));
     RunFrames(3);
     sequence.Kill();
     RunFrames(3);

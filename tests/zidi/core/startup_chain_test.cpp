@@ -3,6 +3,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/FadeGroup.h"
+#include "framework/config/ConfigComponent.h"
 #include "framework/localization/LocalizationComponent.h"
 #include "framework/procedure/ProcedureComponent.h"
 #include "framework/resource/ResourceComponent.h"
@@ -16,8 +17,6 @@
 
 #include <filesystem>
 #include <fstream>
-
-#include "framework/config/ConfigComponent.h"
 
 namespace {
 
@@ -147,7 +146,8 @@ TEST_F(StartUpChainTest, PackageModeWithoutAPackWaitsOnTheSplashScreen) {
 
 TEST_F(StartUpChainTest, PreloadIgnoresOthersLoadsAndStopsOnAMissingTable) {
     ::Test::TempDir content;
-    std::filesystem::copy(ZIDI_TEST_CONTENT_DIR, content.Path(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(ZIDI_TEST_CONTENT_DIR, content.Path(),
+                          std::filesystem::copy_options::recursive);
     std::filesystem::remove(content.Path() / "Assets/GameMain/DataTables/Sound.txt");
     Boot("English", false, {}, content.Path().string());
     ASSERT_TRUE(RunUntil([&] { return In<ZIDI::ProcedurePreload>(); }));
@@ -155,7 +155,8 @@ TEST_F(StartUpChainTest, PreloadIgnoresOthersLoadsAndStopsOnAMissingTable) {
     // A success that another requester's load reports changes no flag.
     const std::string config = "Assets/GameMain/Configs/DefaultConfig.txt";
     int stranger = 0;
-    ZIDI::GameEntry::Event()->FireNow(nullptr, Framework::LoadConfigSuccessEventArgs(config, 0, &stranger));
+    ZIDI::GameEntry::Event()->FireNow(nullptr,
+                                      Framework::LoadConfigSuccessEventArgs(config, 0, &stranger));
     const auto* preload = dynamic_cast<ZIDI::ProcedurePreload*>(Current());
     EXPECT_FALSE(preload->LoadedFlags().at(config));
     EXPECT_EQ(preload->LoadedFlags().size(), 12u);
@@ -164,8 +165,9 @@ TEST_F(StartUpChainTest, PreloadIgnoresOthersLoadsAndStopsOnAMissingTable) {
     EXPECT_TRUE(In<ZIDI::ProcedurePreload>());
     EXPECT_TRUE(preload->LoadedFlags().at(config));
     const std::string sound = "Assets/GameMain/DataTables/Sound.txt";
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error,
-                             "Can not load data table '" + sound + "' from '" + sound + "' with error message"));
+    EXPECT_TRUE(log.Contains(
+        Engine::LogLevel::Error,
+        "Can not load data table '" + sound + "' from '" + sound + "' with error message"));
 }
 
 }  // namespace

@@ -1,17 +1,19 @@
-#include <gtest/gtest.h>
+#include "framework/entity/Entity.h"
+
+#include "support/TestWorld.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "framework/data_table/DataTableComponent.h"
-#include "framework/entity/Entity.h"
 #include "framework/entity/EntityComponent.h"
 #include "framework/event/EventComponent.h"
 #include "framework/resource/ResourceComponent.h"
-#include "support/TestWorld.h"
 #include "zidi/core/GameEntry.h"
 #include "zidi/data/DREntity.h"
 #include "zidi/entities/Entity.h"
 #include "zidi/entities/EntityExtension.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -40,7 +42,9 @@ protected:
     }
     ~EntityTest() override { GameEntry::Clear(); }
 
-    Effect* EffectOf(int id) { return dynamic_cast<Effect*>(EntityExtension::GetGameEntity(*entities, id)); }
+    Effect* EffectOf(int id) {
+        return dynamic_cast<Effect*>(EntityExtension::GetGameEntity(*entities, id));
+    }
 
     ::Test::TempDir dir;
     Framework::EntityComponent* entities = nullptr;
@@ -98,7 +102,8 @@ TEST_F(EntityTest, UnknownTypesAndMissingDataShowNothing) {
     EntityExtension::ShowEffect(*entities, std::make_shared<EffectData>(9999));
     EntityExtension::ShowEffect(*entities, nullptr);
     RunFrames(2);
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Can not load entity id '9999' from data table."));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Warning, "Can not load entity id '9999' from data table."));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Data is invalid."));
     EXPECT_FALSE(entities->IsLoadingEntity(-1));
 }

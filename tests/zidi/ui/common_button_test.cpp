@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "support/TestWorld.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/FadeGroup.h"
-#include "support/TestWorld.h"
 #include "zidi/ui/CommonButton.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -16,8 +17,8 @@ protected:
         auto& object = Engine::GameObject::Create("nextBtn");
         button = &object.AddComponent<ZIDI::CommonButton>();
         group = object.GetComponent<Engine::FadeGroup>();
-        for (auto* list : {&button->OnHover(), &button->OnExit(), &button->OnDown(), &button->OnUp(),
-                           &button->OnClick()}) {
+        for (auto* list : {&button->OnHover(), &button->OnExit(), &button->OnDown(),
+                           &button->OnUp(), &button->OnClick()}) {
             list->AddAuthoredListener([this, list] { heard.push_back(list); });
         }
     }
@@ -46,8 +47,9 @@ TEST_F(CommonButtonTest, APressReadsHoverPressedReleasedAndBack) {
     button->OnPointerExit(left);
     RunSeconds(0.4f);
     EXPECT_FLOAT_EQ(group->Alpha(), 1.f);
-    EXPECT_EQ(heard, (std::vector<ZIDI::ButtonEvent*>{&button->OnHover(), &button->OnDown(), &button->OnUp(),
-                                                       &button->OnClick(), &button->OnExit()}));
+    EXPECT_EQ(heard, (std::vector<ZIDI::ButtonEvent*>{&button->OnHover(), &button->OnDown(),
+                                                      &button->OnUp(), &button->OnClick(),
+                                                      &button->OnExit()}));
 }
 
 TEST_F(CommonButtonTest, OtherButtonsOnlyClick) {

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "support/TestWorld.h"
 
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
@@ -11,11 +11,12 @@
 #include "framework/resource/ResourceComponent.h"
 #include "framework/ui/UIComponent.h"
 #include "framework/ui/UIForm.h"
-#include "support/TestWorld.h"
 #include "zidi/core/GameEntry.h"
 #include "zidi/data/DRUIForm.h"
 #include "zidi/ui/UGuiForm.h"
 #include "zidi/ui/UIExtension.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,7 +31,8 @@ class UIFormTest : public ::Test::WorldFixture {
 protected:
     UIFormTest() {
         Engine::ComponentRegistry::Register<TestForm>("TestForm");
-        ::Test::WriteFile(dir.Path() / "Assets/GameMain/UI/UIForms/HomeForm.template", R"({"objects": [
+        ::Test::WriteFile(dir.Path() / "Assets/GameMain/UI/UIForms/HomeForm.template",
+                          R"({"objects": [
           {"name": "HomeForm", "components": [{"type": "Canvas", "sortingOrder": 3}, {"type": "TestForm"}],
            "children": [
              {"name": "Nested", "components": [{"type": "Canvas", "sortingOrder": 8}]},
@@ -43,7 +45,8 @@ protected:
         auto& localization = services.AddComponent<Framework::LocalizationComponent>();
         localization.AddRawString("home_level", "Level {0}");
         auto& tables = services.AddComponent<Framework::DataTableComponent>();
-        EXPECT_TRUE(tables.CreateDataTable<DRUIForm>()->AddDataRow("\t100\tHome\tHomeForm\tDefault\tFalse\tFalse", {}));
+        EXPECT_TRUE(tables.CreateDataTable<DRUIForm>()->AddDataRow(
+            "\t100\tHome\tHomeForm\tDefault\tFalse\tFalse", {}));
         ui = &services.AddComponent<Framework::UIComponent>();
         ui->AddUIGroup("Default", 0);
         GameEntry::InitBuiltinComponents();
@@ -60,7 +63,11 @@ protected:
         return t ? t->GetGameObject().GetComponent<Engine::Canvas>() : nullptr;
     }
     static std::string TextOf(UGuiForm& form, const char* child) {
-        return std::string(form.GetTransform().Find(child)->GetGameObject().GetComponent<Engine::TextLabel>()->Text());
+        return std::string(form.GetTransform()
+                               .Find(child)
+                               ->GetGameObject()
+                               .GetComponent<Engine::TextLabel>()
+                               ->Text());
     }
 
     ::Test::TempDir dir;
@@ -81,7 +88,8 @@ TEST_F(UIFormTest, OpeningTwiceWhileLoadingOpensOnce) {
 
 TEST_F(UIFormTest, UnknownFormNumbersAreLoggedOnlyWhenOpening) {
     EXPECT_FALSE(UIExtension::OpenUIForm(*ui, UIFormId::FailForm).has_value());
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Can not load UI form '103' from data table."));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Warning, "Can not load UI form '103' from data table."));
     log.Clear();
     EXPECT_FALSE(UIExtension::HasUIForm(*ui, UIFormId::FailForm));
     EXPECT_EQ(UIExtension::GetUIForm(*ui, UIFormId::FailForm), nullptr);
@@ -94,7 +102,8 @@ TEST_F(UIFormTest, InitLocalizesLabelsThatHaveText) {
     EXPECT_EQ(TextOf(*form, "Level"), "Level {0}");
     EXPECT_EQ(TextOf(*form, "Unknown"), "Authored text");
     EXPECT_EQ(TextOf(*form, "Empty"), "");
-    Engine::TextLabel& label = *form->GetTransform().Find("Level")->GetGameObject().GetComponent<Engine::TextLabel>();
+    Engine::TextLabel& label =
+        *form->GetTransform().Find("Level")->GetGameObject().GetComponent<Engine::TextLabel>();
     UIExtension::SetLocalText(label, "home_level", 7);
     EXPECT_EQ(label.Text(), "Level 7");
     UIExtension::SetLocalText(label, "missing_key", 7);
