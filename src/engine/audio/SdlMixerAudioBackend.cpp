@@ -1,4 +1,7 @@
 // The device backend: SDL_mixer chunks on mixer channels, one Mix_Music track.
+// A WAV clip is held decoded; an MP3 clip (music, tens of seconds) is held as
+// its bytes and streamed through the music track when it plays at its own
+// pitch, since decoded it would take ten times the room (a 32 s track, 5.6 MiB).
 #include "engine/audio/AudioBackend.h"
 #include "engine/core/Log.h"
 
@@ -72,8 +75,8 @@ public:
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         channelState_.clear();
+        music_.reset();  // before the clips: a streamed one reads their bytes
         clips_.clear();
-        music_.reset();
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -91,20 +94,27 @@ public:
             SetError(error, "no data");
             return 0;
         }
-        // The source is closed here: SDL_mixer leaks it on some decode failures.
-        SDL_RWops* const source = ReadOnlyMemory(wavBytes);
-        ChunkPtr chunk(Mix_LoadWAV_RW(source, 0));
-        SDL_RWclose(source);
-        if (!chunk) {
-            SetError(error, Mix_GetError());
-            return 0;
+        Clip clip;
+        clip.name = std::string(name);
+        float streamedSeconds = 0;
+        if (ReadMp3Seconds(wavBytes, streamedSeconds)) {
+            if (!OpenStream(wavBytes, error))
+                return 0;
+            clip.streamed = std::string(wavBytes);
+            clip.streamedSeconds = streamedSeconds;
+        } else {
+            clip.chunk = Decode(wavBytes, error);
+            if (!clip.chunk)
+                return 0;
         }
         const AudioClipId id = nextClip_++;
-        clips_[id] = Clip{std::string(name), std::move(chunk)};
+        clips_[id] = std::move(clip);
         return id;
     }
 
     void UnloadClip(AudioClipId clip) override {
+        if (streamClip_ == clip)
+            HaltStream();
         for (std::size_t channel = 0; channel < channelState_.size(); ++channel) {
             if (channelState_[channel].clip == clip) {
                 Mix_HaltChannel(static_cast<int>(channel));
@@ -120,6 +130,8 @@ public:
         const auto it = clips_.find(clip);
         if (it == clips_.end())
             return 0;
+        if (!it->second.chunk)
+            return it->second.streamedSeconds;
         return static_cast<float>(it->second.chunk->alen / static_cast<Uint32>(FrameBytes())) /
                static_cast<float>(frequency_);
     }
@@ -131,6 +143,12 @@ public:
             SetError(error, "unknown clip");
             return 0;
         }
+        if (!it->second.streamed.empty() && !IsPitched(params))
+            return PlayStreamed(clip, it->second, params, error);
+        if (!it->second.chunk)
+            it->second.chunk = Decode(it->second.streamed, error);
+        if (!it->second.chunk)
+            return 0;
         const int channel = FreeChannel();
         if (channel < 0) {
             SetError(error, "no free mixer channel");
@@ -162,6 +180,10 @@ public:
     }
 
     void Stop(AudioVoiceId voice, float fadeOutSeconds) override {
+        if (voice != 0 && voice == streamVoice_) {
+            StopMusic(fadeOutSeconds);
+            return;
+        }
         const int channel = ChannelOf(voice);
         if (channel < 0)
             return;
@@ -171,19 +193,30 @@ public:
             Mix_HaltChannel(channel);
     }
 
-    void StopAll() override { Mix_HaltChannel(-1); }
+    void StopAll() override {
+        Mix_HaltChannel(-1);
+        if (streamVoice_ != 0)
+            HaltStream();
+    }
 
     bool IsPlaying(AudioVoiceId voice) const override {
+        if (voice != 0 && voice == streamVoice_)
+            return Mix_PlayingMusic() != 0;
         const int channel = ChannelOf(voice);
         return channel >= 0 && Mix_Playing(channel) != 0;
     }
 
     void SetVolume(AudioVoiceId voice, float volume) override {
+        if (voice != 0 && voice == streamVoice_) {
+            Mix_VolumeMusic(ToMixVolume(volume));
+            return;
+        }
         const int channel = ChannelOf(voice);
         if (channel >= 0)
             Mix_Volume(channel, ToMixVolume(volume));
     }
 
+    // The music track has no pan of its own; a streamed clip plays centred.
     void SetPan(AudioVoiceId voice, float pan) override {
         const int channel = ChannelOf(voice);
         if (channel >= 0)
@@ -215,7 +248,7 @@ public:
             SetError(error, fmt::format("can not decode music '{}': {}", name, Mix_GetError()));
             return false;
         }
-        Mix_HaltMusic();
+        HaltStream();
         music_ = std::move(music);
         musicBytes_ = std::move(ownBytes);
         Mix_VolumeMusic(ToMixVolume(volume));
@@ -245,13 +278,72 @@ public:
 private:
     struct Clip {
         std::string name;
-        ChunkPtr chunk;
+        ChunkPtr chunk;  // none for a streamed clip until it plays at another pitch
+        std::string streamed;
+        float streamedSeconds = 0;
     };
     struct ChannelState {
         AudioVoiceId voice = 0;
         AudioClipId clip = 0;
         std::unique_ptr<PlayChunk> own;
     };
+
+    static bool IsPitched(const AudioPlayParams& params) {
+        return params.pitch > 0 && std::fabs(params.pitch - 1.f) > 1e-3f;
+    }
+
+    static ChunkPtr Decode(std::string_view bytes, std::string* error) {
+        // The source is closed here: SDL_mixer leaks it on some decode failures.
+        SDL_RWops* const source = ReadOnlyMemory(bytes);
+        ChunkPtr chunk(Mix_LoadWAV_RW(source, 0));
+        SDL_RWclose(source);
+        if (!chunk)
+            SetError(error, Mix_GetError());
+        return chunk;
+    }
+
+    // Whether the music track can play the bytes, found when the clip loads
+    // rather than when it first plays.
+    static bool OpenStream(std::string_view bytes, std::string* error) {
+        if (MusicPtr(Mix_LoadMUS_RW(ReadOnlyMemory(bytes), 1)))
+            return true;
+        SetError(error, Mix_GetError());
+        return false;
+    }
+
+    AudioVoiceId PlayStreamed(AudioClipId id, const Clip& clip, const AudioPlayParams& params,
+                              std::string* error) {
+        if (params.time >= clip.streamedSeconds && clip.streamedSeconds > 0) {
+            SetError(error, "the start time is past the end of the clip");
+            return 0;
+        }
+        MusicPtr music(Mix_LoadMUS_RW(ReadOnlyMemory(clip.streamed), 1));
+        if (!music) {
+            SetError(error, Mix_GetError());
+            return 0;
+        }
+        HaltStream();
+        Mix_VolumeMusic(ToMixVolume(params.volume));
+        const int loops = params.loop ? -1 : 1;
+        if (Mix_FadeInMusicPos(music.get(), loops, ToMilliseconds(params.fadeInSeconds),
+                               std::max(params.time, 0.f)) < 0) {
+            SetError(error, Mix_GetError());
+            return 0;
+        }
+        music_ = std::move(music);
+        musicBytes_.clear();  // the stream reads the clip's own bytes
+        streamClip_ = id;
+        streamVoice_ = nextVoice_++;
+        return streamVoice_;
+    }
+
+    // Stops the music track, whichever voice or track plays on it.
+    void HaltStream() {
+        Mix_HaltMusic();
+        music_.reset();
+        streamClip_ = 0;
+        streamVoice_ = 0;
+    }
 
     int FrameBytes() const { return static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8) * channels_; }
 
@@ -285,7 +377,7 @@ private:
     // None when the clip plays as it is.
     std::unique_ptr<PlayChunk> MakePlayChunk(const Mix_Chunk& clip,
                                              const AudioPlayParams& params) const {
-        const bool pitched = params.pitch > 0 && std::fabs(params.pitch - 1.f) > 1e-3f;
+        const bool pitched = IsPitched(params);
         if (params.time <= 0 && !pitched)
             return nullptr;
         const auto frameBytes = static_cast<Uint32>(FrameBytes());
@@ -337,6 +429,10 @@ private:
     std::unordered_map<AudioVoiceId, int> voiceChannels_;
     MusicPtr music_;
     std::string musicBytes_;
+    // The clip streamed on the music track and its voice; none while the
+    // track is free or plays a PlayMusic track.
+    AudioClipId streamClip_ = 0;
+    AudioVoiceId streamVoice_ = 0;
     AudioClipId nextClip_ = 1;
     AudioVoiceId nextVoice_ = 1;
     bool paused_ = false;

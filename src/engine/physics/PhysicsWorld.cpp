@@ -492,7 +492,18 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
         return IsValidLayer(body->layer) && (layerMask >> body->layer & 1u) != 0;
     }
 
-    btDefaultCollisionConfiguration configuration;
+    // Bullet's default pools hold 4,096 contact manifolds and 4,096 pair
+    // algorithms, about 4 MiB that are all touched at start; a level has a few
+    // dozen touching pairs at once, and past its pool Bullet allocates one by one.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = kPooledPairs;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = kPooledPairs;
+        return info;
+    }
+    static constexpr int kPooledPairs = 256;
+
+    btDefaultCollisionConfiguration configuration{PoolSizes()};
     btCollisionDispatcher dispatcher{&configuration};
     LayerBroadphase broadphase{*this};
     PairFilter filter{*this};

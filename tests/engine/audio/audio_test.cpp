@@ -190,4 +190,45 @@ TEST_F(SdlMixerAudioTest, DecodesTheGamesOwnSoundsAndMusic) {
     EXPECT_TRUE(audio->IsMusicPlaying());
 }
 
+TEST_F(SdlMixerAudioTest, AnMp3ClipStreamsOnTheMusicTrackOneAtATime) {
+    const auto audio = Engine::CreateSdlMixerAudioBackend();
+    if (audio->Name() != "SDL_mixer")
+        GTEST_SKIP() << "no audio device, not even SDL's dummy one";
+    const std::string bytes = ::Test::ReadFile(std::filesystem::path(ZIDI_TEST_CONTENT_DIR) /
+                                               "Assets/GameMain/Music/BGM.mp3");
+    const Engine::AudioClipId theme = audio->LoadClip("BGM.mp3", bytes);
+    const Engine::AudioClipId again = audio->LoadClip("BGM again.mp3", bytes);
+    ASSERT_NE(theme, 0u);
+    ASSERT_NE(again, 0u);
+    std::string error;
+    EXPECT_EQ(audio->Play(theme, {.time = 60.f}, &error), 0u) << "a start past the end";
+    EXPECT_FALSE(error.empty());
+
+    const Engine::AudioVoiceId first = audio->Play(theme, {.loop = true, .time = 2.f});
+    ASSERT_NE(first, 0u);
+    EXPECT_TRUE(audio->IsPlaying(first));
+    EXPECT_TRUE(audio->IsMusicPlaying());
+    const Engine::AudioVoiceId second = audio->Play(again, {.fadeInSeconds = 0.5f});
+    ASSERT_NE(second, 0u);
+    EXPECT_FALSE(audio->IsPlaying(first)) << "the track plays one stream";
+    EXPECT_TRUE(audio->IsPlaying(second));
+
+    const Engine::AudioVoiceId pitched = audio->Play(theme, {.pitch = 1.5f});
+    ASSERT_NE(pitched, 0u) << "another pitch decodes the clip onto a channel";
+    EXPECT_TRUE(audio->IsPlaying(pitched));
+    EXPECT_TRUE(audio->IsPlaying(second));
+
+    audio->Stop(second, 1.f);
+    EXPECT_TRUE(audio->IsPlaying(second)) << "still fading";
+    audio->UnloadClip(again);
+    EXPECT_FALSE(audio->IsPlaying(second));
+    EXPECT_FALSE(audio->IsMusicPlaying());
+    EXPECT_TRUE(audio->IsPlaying(pitched));
+
+    const Engine::AudioVoiceId third = audio->Play(theme, {});
+    ASSERT_TRUE(audio->PlayMusic("BGM", bytes, 0.3f, true, 0.f, &error)) << error;
+    EXPECT_FALSE(audio->IsPlaying(third)) << "a music track takes the stream's place";
+    EXPECT_TRUE(audio->IsMusicPlaying());
+}
+
 }  // namespace
