@@ -54,7 +54,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,11 +73,11 @@ constexpr int kLanes = 5;
 constexpr int kSettleSteps = 300;
 
 // Times the physics steps of each frame, and within them the physics world's
-// own share. After a step's hooks the world calls its systems in the order
-// they were added: a mark added before the physics world was made starts the
-// world's share when the hooks are done, and this clock, added after every
+// own share. After a step's hooks the world calls the step's systems in
+// their declared order: a mark placed before the physics world starts the
+// world's share when the hooks are done, and this clock, placed after every
 // other system, stops both when the step's last system is. The step as a
-// whole starts when the frame's beginnings are done.
+// whole starts when the input phase is done.
 class PhysicsStepClock final : public Engine::WorldSystem {
     using Clock = std::chrono::steady_clock;
 
@@ -85,31 +87,32 @@ public:
     PhysicsStepClock(const PhysicsStepClock&) = delete;
     PhysicsStepClock& operator=(const PhysicsStepClock&) = delete;
 
-    // Added before the physics world: it marks the end of the step's hooks.
+    // Placed before the physics world: it marks the end of the step's hooks.
     class HooksDone final : public Engine::WorldSystem {
     public:
+        static constexpr Engine::FrameSlot kFrameSlots[] = {
+            {Engine::FramePhase::PhysicsStep, Engine::FrameOrder::kPhysicsWorld.order - 1}};
         explicit HooksDone(Engine::World& world) : world_(world) { world_.AddSystem(*this); }
         ~HooksDone() override { world_.RemoveSystem(*this); }
         HooksDone(const HooksDone&) = delete;
         HooksDone& operator=(const HooksDone&) = delete;
-        void PhysicsStep(float /*fixedDelta*/) override { mark = Clock::now(); }
+        std::span<const Engine::FrameSlot> FrameSlots() const override { return kFrameSlots; }
+        void Run(Engine::FramePhase /*phase*/, float /*seconds*/) override { mark = Clock::now(); }
         Clock::time_point mark;
 
     private:
         Engine::World& world_;
     };
 
-    void BeginFrame() override {
-        seconds_ = 0;
-        worldSeconds_ = 0;
-        mark_ = Clock::now();
-    }
-    void PhysicsStep(float /*fixedDelta*/) override {
-        const Clock::time_point now = Clock::now();
-        seconds_ += std::chrono::duration<double>(now - mark_).count();
-        if (hooksDone_ != nullptr)
-            worldSeconds_ += std::chrono::duration<double>(now - hooksDone_->mark).count();
-        mark_ = now;
+    static constexpr Engine::FrameSlot kFrameSlots[] = {
+        {Engine::FramePhase::Input, std::numeric_limits<int>::max()},
+        {Engine::FramePhase::PhysicsStep, std::numeric_limits<int>::max()}};
+    std::span<const Engine::FrameSlot> FrameSlots() const override { return kFrameSlots; }
+    void Run(Engine::FramePhase phase, float /*seconds*/) override {
+        if (phase == Engine::FramePhase::Input)
+            StartFrame();
+        else
+            EndStep();
     }
     void SetHooksDone(const HooksDone* hooksDone) { hooksDone_ = hooksDone; }
     // Of the latest frame.
@@ -117,6 +120,19 @@ public:
     double WorldSeconds() const { return worldSeconds_; }
 
 private:
+    void StartFrame() {
+        seconds_ = 0;
+        worldSeconds_ = 0;
+        mark_ = Clock::now();
+    }
+    void EndStep() {
+        const Clock::time_point now = Clock::now();
+        seconds_ += std::chrono::duration<double>(now - mark_).count();
+        if (hooksDone_ != nullptr)
+            worldSeconds_ += std::chrono::duration<double>(now - hooksDone_->mark).count();
+        mark_ = now;
+    }
+
     Engine::World& world_;
     const HooksDone* hooksDone_ = nullptr;
     Clock::time_point mark_;

@@ -105,7 +105,7 @@ struct Level {
     void Step() {
         for (Engine::Transform* runner : runners)
             runner->SetPosition(NextRunnerPosition(runner->Position(), boxes));
-        physics.PhysicsStep(kStep);
+        physics.Run(Engine::FramePhase::PhysicsStep, kStep);
     }
 
     std::int64_t Contacts() const {

@@ -81,7 +81,7 @@ bool InputSystem::GetKeyUp(Key key) const {
     return IsKnownKey(key) && keysUp_[KeyIndex(key)];
 }
 
-void InputSystem::BeginFrame() {
+void InputSystem::Run(FramePhase /*phase*/, float /*seconds*/) {
     const Time& time = world_.GetTime();
     StartFrame(time.deltaTime);
     CollectEvents();

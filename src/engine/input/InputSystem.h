@@ -61,7 +61,10 @@ public:
     FingerEvent& OnFingerUpdate() { return onFingerUpdate_; }
     FingerEvent& OnFingerUp() { return onFingerUp_; }
 
-    void BeginFrame() override;
+    static constexpr FrameSlot kFrameSlots[] = {FrameOrder::kInput};
+    std::span<const FrameSlot> FrameSlots() const override { return kFrameSlots; }
+    // Takes the due events and tells the finger handlers.
+    void Run(FramePhase phase, float seconds) override;
 
 private:
     enum class Outcome { Taken, NextFrame };

@@ -538,7 +538,7 @@ PhysicsWorld::PhysicsWorld(World& /*world*/, CreationKey) : impl_(std::make_uniq
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::PhysicsStep(float /*fixedDelta*/) {
+void PhysicsWorld::Run(FramePhase /*phase*/, float /*seconds*/) {
     impl_->Sync();
     impl_->Detect();
     impl_->Deliver();

@@ -54,7 +54,9 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    void PhysicsStep(float fixedDelta) override;
+    static constexpr FrameSlot kFrameSlots[] = {FrameOrder::kPhysicsWorld};
+    std::span<const FrameSlot> FrameSlots() const override { return kFrameSlots; }
+    void Run(FramePhase phase, float seconds) override;
     // Brings the collision world up to date with the scene (colliders joining
     // or leaving, moved transforms) without looking for contacts.
     void SyncTransforms();

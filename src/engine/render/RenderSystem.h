@@ -60,7 +60,10 @@ public:
     static RenderView BuildView(const Camera& camera, const SceneContents& contents,
                                 float outlineTolerance = kDefaultOutlineTolerance);
 
-    void Render() override;
+    static constexpr FrameSlot kFrameSlots[] = {FrameOrder::kRender};
+    std::span<const FrameSlot> FrameSlots() const override { return kFrameSlots; }
+    void Run(FramePhase /*phase*/, float /*seconds*/) override { Render(); }
+    void Render();
     int LastFrameDrawCalls() const { return lastDrawCalls_; }
     long LastFrameTriangles() const { return lastTriangles_; }
 

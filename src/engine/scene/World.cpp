@@ -66,15 +66,40 @@ World* World::Instance() {
     return g_world;
 }
 
-// Systems may be added while a frame walks them (a system made on first use),
-// so the walks go by index.
 void World::AddSystem(WorldSystem& system) {
-    if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end())
-        systems_.push_back(&system);
+    if (std::find(systems_.begin(), systems_.end(), &system) != systems_.end())
+        return;
+    systems_.push_back(&system);
+    for (const FrameSlot slot : system.FrameSlots())
+        Place(system, slot);
 }
 
 void World::RemoveSystem(WorldSystem& system) {
     std::erase(systems_, &system);
+    for (PhaseSystems& phase : phases_)
+        Unplace(system, phase);
+}
+
+// After the systems of equal order already there.
+void World::Place(WorldSystem& system, FrameSlot slot) {
+    PhaseSystems& phase = phases_[static_cast<std::size_t>(slot.phase)];
+    const auto at = std::upper_bound(
+        phase.placed.begin(), phase.placed.end(), slot.order,
+        [](int order, const PlacedSystem& placed) { return order < placed.order; });
+    const auto index = static_cast<std::size_t>(at - phase.placed.begin());
+    phase.placed.insert(at, {slot.order, &system});
+    if (index < phase.next)
+        ++phase.next;
+}
+
+void World::Unplace(const WorldSystem& system, PhaseSystems& phase) {
+    for (std::size_t i = phase.placed.size(); i-- > 0;) {
+        if (phase.placed[i].system != &system)
+            continue;
+        phase.placed.erase(phase.placed.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i < phase.next)
+            --phase.next;
+    }
 }
 
 std::size_t World::BehaviourCount() const {
@@ -231,65 +256,90 @@ void World::RunPendingStarts() {
     }
 }
 
+// The frame of FrameOrder, top to bottom.
+void World::RunFrame(float deltaSeconds, float realSeconds) {
+    AdvanceClock(deltaSeconds, realSeconds);
+    RunSystems(FramePhase::Input, time_.deltaTime);
+    RunPhysicsSteps();
+    RunFrameUpdates();
+    RunTweensAndAnimation();
+    RunSystems(FramePhase::Render, time_.deltaTime);
+    RunEndOfFrame();
+    // Game time of the next frame.
+    time_.time += time_.deltaTime;
+}
+
+void World::AdvanceClock(float deltaSeconds, float realSeconds) {
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = realSeconds >= 0 ? realSeconds : deltaSeconds;
+    time_.realTime += time_.unscaledDeltaTime;
+    time_.deltaTime = deltaSeconds * time_.timeScale;
+}
+
+void World::RunSystems(FramePhase phase, float seconds) {
+    PhaseSystems& systems = phases_[static_cast<std::size_t>(phase)];
+    // A system's run may drive a whole frame in turn (a callback stepping
+    // the world); the walk around that frame goes on where it was.
+    const std::size_t outerWalk = systems.next;
+    for (systems.next = 0; systems.next < systems.placed.size();) {
+        WorldSystem& system = *systems.placed[systems.next++].system;
+        system.Run(phase, seconds);
+    }
+    systems.next = outerWalk;
+}
+
 void World::RunPhysicsSteps() {
     physicsAccumulator_ += time_.deltaTime;
     const float step = time_.fixedDeltaTime;
     // A little slack keeps 50 frames of 0.02 s from losing a step to rounding.
     while (physicsAccumulator_ + 1e-6f >= step) {
         physicsAccumulator_ -= step;
-        time_.fixedTime += step;
-        ++time_.physicsStepCount;
-        time_.inPhysicsStep = true;
-        RunPendingStarts();
-        ForEachLiveBehaviour(BehaviourHooks::kPhysicsStep, [](Behaviour& b) {
-            if (b.started_)
-                b.OnPhysicsStep();
-        });
-        for (std::size_t i = 0; i < systems_.size(); ++i)
-            systems_[i]->PhysicsStep(step);
-        time_.inPhysicsStep = false;
+        RunPhysicsStep(step);
     }
     if (physicsAccumulator_ < 0)
         physicsAccumulator_ = 0;
 }
 
-void World::RunFrame(float deltaSeconds, float realSeconds) {
-    ++time_.frameCount;
-    time_.unscaledDeltaTime = realSeconds >= 0 ? realSeconds : deltaSeconds;
-    time_.realTime += time_.unscaledDeltaTime;
-    time_.deltaTime = deltaSeconds * time_.timeScale;
+void World::RunPhysicsStep(float step) {
+    time_.fixedTime += step;
+    ++time_.physicsStepCount;
+    time_.inPhysicsStep = true;
+    RunPendingStarts();
+    ForEachLiveBehaviour(BehaviourHooks::kPhysicsStep, [](Behaviour& b) {
+        if (b.started_)
+            b.OnPhysicsStep();
+    });
+    RunSystems(FramePhase::PhysicsStep, step);
+    time_.inPhysicsStep = false;
+}
 
-    for (std::size_t i = 0; i < systems_.size(); ++i)
-        systems_[i]->BeginFrame();
-    RunPhysicsSteps();
-
+void World::RunFrameUpdates() {
     RunPendingStarts();
     ForEachLiveBehaviour(BehaviourHooks::kFrameUpdate, [](Behaviour& b) {
         if (b.started_)
             b.OnFrameUpdate();
     });
-    for (std::size_t i = 0; i < systems_.size(); ++i)
-        systems_[i]->FrameUpdate(time_.deltaTime);
+    RunSystems(FramePhase::FrameUpdate, time_.deltaTime);
+}
+
+void World::RunTweensAndAnimation() {
+    RunSystems(FramePhase::Tweens, time_.deltaTime);
     sequences_->ResumeUpdatePhase();
     ForEachLiveBehaviour(BehaviourHooks::kAfterFrame, [](Behaviour& b) {
         if (b.started_)
             b.OnAfterFrame();
     });
+}
 
-    for (std::size_t i = 0; i < systems_.size(); ++i)
-        systems_[i]->Render();
-
+void World::RunEndOfFrame() {
     sequences_->ResumeEndOfFramePhase();
     SweepDestroyed();
     scenes_->RunPendingUnloads();
-    for (std::size_t i = 0; i < systems_.size(); ++i)
-        systems_[i]->EndFrame();
+    RunSystems(FramePhase::EndOfFrame, time_.deltaTime);
     auto actions = std::move(endOfFrameActions_);
     endOfFrameActions_.clear();
     for (auto& action : actions)
         action();
-    // Game time of the next frame.
-    time_.time += time_.deltaTime;
 }
 
 void World::AtEndOfFrame(std::function<void()> action) {

@@ -8,8 +8,12 @@
 #include "engine/scene/ComponentIndex.h"
 #include "engine/sequence/SequenceScheduler.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -22,18 +26,73 @@ class GameObject;
 class Scene;
 class SceneManager;
 
-// A platform or engine system that takes part in the frame: input before the
-// physics steps, the physics world after each step's hooks, rendering after
-// the frame's updates.
+// The frame, top to bottom. World::RunFrame runs these phases in this order,
+// each once a frame but the physics step, which runs once per fixed step the
+// frame's time holds.
+enum class FramePhase : std::uint8_t {
+    Input,
+    PhysicsStep,
+    FrameUpdate,
+    Tweens,
+    Render,
+    EndOfFrame,
+};
+inline constexpr std::size_t kFramePhaseCount =
+    static_cast<std::size_t>(FramePhase::EndOfFrame) + 1;
+
+// A system's place in one phase: lower orders run first; systems of equal
+// order run in the order they were added.
+struct FrameSlot {
+    FramePhase phase;
+    int order;
+};
+
+// Each phase, with the world's own work around its systems, and the places
+// the systems take. Systems take their places from this table, so that the
+// whole frame reads here and its order does not depend on which system
+// happened to be made first.
+namespace FrameOrder {
+// Input: the sources' events become the frame's fingers and keys; then the
+// UI hears its pointers, so a click acts in the frame it lands in.
+inline constexpr FrameSlot kInput{FramePhase::Input, 100};       // InputSystem
+inline constexpr FrameSlot kUIPointers{FramePhase::Input, 200};  // UIEventSystem
+
+// Physics steps, one per fixed step the accumulator holds. In each: the
+// first-frame hooks of components that became ready, the physics-step hooks,
+// then these.
+inline constexpr FrameSlot kPhysicsWorld{FramePhase::PhysicsStep, 100};   // moves, contacts
+inline constexpr FrameSlot kPhysicsTweens{FramePhase::PhysicsStep, 200};  // TweenManager
+// Last in the step, so that it sees the step's work done (the trace).
+inline constexpr FrameSlot kStepRecord{FramePhase::PhysicsStep, 900};
+
+// Frame updates: the first-frame hooks, the every-frame hooks (animators and
+// the framework's managers among them), then these.
+inline constexpr FrameSlot kFrameUpdate{FramePhase::FrameUpdate, 100};  // the autoplay bot
+
+// Tweens and animation: tweens by game time, so that tweens made in the
+// every-frame hooks move in the same frame; then the sequences waiting on
+// time or the next frame, then the after-frame hooks (pose drivers, the
+// camera's look-at).
+inline constexpr FrameSlot kFrameTweens{FramePhase::Tweens, 100};  // TweenManager
+
+// Render: every camera's view, then the UI on top, then the overlay.
+inline constexpr FrameSlot kRender{FramePhase::Render, 100};  // RenderSystem
+
+// End of frame: the sequences waiting for the end of the frame, the deferred
+// destroys, the pending scene unloads, the systems placed here, then the
+// actions queued by AtEndOfFrame; game time moves on to the next frame.
+}  // namespace FrameOrder
+
+// A platform, engine or game system that takes part in the frame, at the
+// places its type declares.
 class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
-    virtual void BeginFrame() {}
-    virtual void PhysicsStep(float /*fixedDelta*/) {}
-    // After the every-frame hooks, before the sequences waiting on time.
-    virtual void FrameUpdate(float /*deltaSeconds*/) {}
-    virtual void Render() {}
-    virtual void EndFrame() {}
+    // Fixed for the system's type; read once, when the system is added.
+    virtual std::span<const FrameSlot> FrameSlots() const = 0;
+    // The system's work in one of its phases: `seconds` is the fixed step in
+    // a physics step and the frame's game seconds otherwise.
+    virtual void Run(FramePhase phase, float seconds) = 0;
 };
 
 class World {
@@ -53,7 +112,10 @@ public:
     // Every component attached to an object of this world, by type.
     const ComponentIndex& AttachedComponents() const { return componentIndex_; }
 
-    // Systems are not owned; they must outlive their registration.
+    // Systems are not owned; they must outlive their registration. Their
+    // places are read at once, so a system may add itself in its own
+    // constructor. A system added while its phase runs still runs in it if
+    // its place is yet to come.
     void AddSystem(WorldSystem& system);
     void RemoveSystem(WorldSystem& system);
     // The world's own system of type T, made (and added) on first use; it
@@ -77,10 +139,8 @@ public:
         return nullptr;
     }
 
-    // One frame of `deltaSeconds` game seconds (scaled by the time scale), in
-    // the order: input, physics steps, first-frame and every-frame hooks,
-    // sequences, after-frame hooks, render, end-of-frame sequences, deferred
-    // destroys.
+    // One frame of `deltaSeconds` game seconds (scaled by the time scale),
+    // phase by phase in the order of FramePhase (see FrameOrder).
     void RunFrame(float deltaSeconds, float realSeconds = -1.f);
 
     // Deferred to the end of the frame; the object stops running hooks at once.
@@ -111,8 +171,14 @@ private:
     void DeactivateTree(GameObject& object);
     void ActivateBehaviour(Behaviour& behaviour);
     void DeactivateBehaviour(Behaviour& behaviour);
+    void AdvanceClock(float deltaSeconds, float realSeconds);
+    void RunSystems(FramePhase phase, float seconds);
     void RunPendingStarts();
     void RunPhysicsSteps();
+    void RunPhysicsStep(float step);
+    void RunFrameUpdates();
+    void RunTweensAndAnimation();
+    void RunEndOfFrame();
     template <class Fn>
     void ForEachLiveBehaviour(BehaviourHooks::Set hook, Fn&& fn);
     void SweepDestroyed();
@@ -125,7 +191,20 @@ private:
     ComponentIndex componentIndex_;
     std::unique_ptr<SequenceScheduler> sequences_;
     std::unique_ptr<SceneManager> scenes_;
-    std::vector<WorldSystem*> systems_;
+    std::vector<WorldSystem*> systems_;  // in the order they were added
+    // A phase's systems in their order; `next` is the one to run next while
+    // the phase runs, so that adding or removing a system keeps the walk.
+    struct PlacedSystem {
+        int order = 0;
+        WorldSystem* system = nullptr;
+    };
+    struct PhaseSystems {
+        std::vector<PlacedSystem> placed;
+        std::size_t next = 0;
+    };
+    void Place(WorldSystem& system, FrameSlot slot);
+    void Unplace(const WorldSystem& system, PhaseSystems& phase);
+    std::array<PhaseSystems, kFramePhaseCount> phases_;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> ownedSystems_;
     // A behaviour and what the world still has to call on it: the hooks its
     // type overrides, and its start until it has run. The walks read these

@@ -33,14 +33,8 @@ TweenManager::~TweenManager() {
     world_.RemoveSystem(*this);
 }
 
-void TweenManager::FrameUpdate(float deltaSeconds) {
-    // Right after the every-frame hooks, so tweens made there advance in the
-    // same frame.
-    Advance(UpdateType::Frame, deltaSeconds);
-}
-
-void TweenManager::PhysicsStep(float fixedDelta) {
-    Advance(UpdateType::Physics, fixedDelta);
+void TweenManager::Run(FramePhase phase, float seconds) {
+    Advance(phase == FramePhase::PhysicsStep ? UpdateType::Physics : UpdateType::Frame, seconds);
 }
 
 void TweenManager::Advance(UpdateType type, float deltaSeconds) {

@@ -1,9 +1,10 @@
 #pragma once
 // The world's tweens. One manager serves the current world; it is made on
-// first use and goes with the world. Frame tweens advance by game time right
-// after the every-frame hooks, physics tweens by the fixed step after each
-// physics step's hooks. Top-level tweens advance in the order they were made,
-// so of two tweens of the same value the newer one has the last word.
+// first use and goes with the world. Frame tweens advance by game time in the
+// tween phase, right after the frame updates; physics tweens by the fixed step
+// after the physics world in each physics step. Top-level tweens advance in
+// the order they were made, so of two tweens of the same value the newer one
+// has the last word.
 
 #include "engine/scene/World.h"
 #include "engine/tween/Tween.h"
@@ -50,8 +51,11 @@ public:
     // Moves an unstarted top-level tween into an unstarted sequence at `start`.
     bool Adopt(TweenId sequence, TweenId child, double start);
 
-    void PhysicsStep(float fixedDelta) override;
-    void FrameUpdate(float deltaSeconds) override;
+    static constexpr FrameSlot kFrameSlots[] = {FrameOrder::kPhysicsTweens,
+                                                FrameOrder::kFrameTweens};
+    std::span<const FrameSlot> FrameSlots() const override { return kFrameSlots; }
+    // Physics tweens in the physics step, frame tweens in the tween phase.
+    void Run(FramePhase phase, float seconds) override;
 
     // Inside an advance, or running the completions it put off.
     bool Advancing() const { return busy_ > 0 || draining_; }

@@ -107,7 +107,7 @@ GameObject* UIEventSystem::HandlerObjectAt(Vec2 screenPoint) {
     return hit != nullptr ? NearestHandlerObject(*hit->object) : nullptr;
 }
 
-void UIEventSystem::BeginFrame() {
+void UIEventSystem::Run(FramePhase /*phase*/, float /*seconds*/) {
     const InputSystem* input = world_.FindSystem<InputSystem>();
     if (input == nullptr)
         return;

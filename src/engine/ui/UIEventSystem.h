@@ -47,7 +47,10 @@ public:
     const UISnapshot& Snapshot();
     void Invalidate() { snapshotFrame_.reset(); }
 
-    void BeginFrame() override;
+    // After the input system, on the fingers of this frame.
+    static constexpr FrameSlot kFrameSlots[] = {FrameOrder::kUIPointers};
+    std::span<const FrameSlot> FrameSlots() const override { return kFrameSlots; }
+    void Run(FramePhase phase, float seconds) override;
 
 private:
     struct PointerState {

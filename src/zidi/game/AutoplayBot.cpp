@@ -254,7 +254,7 @@ std::optional<float> AutoplayBot::SteeringTarget() const {
            (drag_->position.x - drag_->anchor.x) / PlayerRootEntity::kPixelsPerUnit;
 }
 
-void AutoplayBot::FrameUpdate(float /*deltaSeconds*/) {
+void AutoplayBot::Run(Engine::FramePhase /*phase*/, float /*seconds*/) {
     const Game* game = Game::TryGetInstance();
     if (!game)
         return;

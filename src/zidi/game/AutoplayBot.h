@@ -154,7 +154,10 @@ public:
     AutoplayBot(const AutoplayBot&) = delete;
     AutoplayBot& operator=(const AutoplayBot&) = delete;
 
-    void FrameUpdate(float deltaSeconds) override;
+    // After the every-frame hooks, on the state they left.
+    static constexpr Engine::FrameSlot kFrameSlots[] = {Engine::FrameOrder::kFrameUpdate};
+    std::span<const Engine::FrameSlot> FrameSlots() const override { return kFrameSlots; }
+    void Run(Engine::FramePhase phase, float seconds) override;
 
     // Starts the bot's own draws (reaction times and the like) from `seed`,
     // so that each run seed plays as a player of its own.

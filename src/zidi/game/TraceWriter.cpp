@@ -103,7 +103,7 @@ std::shared_ptr<std::ostream> TraceWriter::OpenFile(const std::string& path) {
     return out;
 }
 
-void TraceWriter::PhysicsStep(float /*fixedDelta*/) {
+void TraceWriter::Run(Engine::FramePhase /*phase*/, float /*seconds*/) {
     if (!out_)
         return;
     const Game* game = Game::TryGetInstance();

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 
 namespace ZIDI {
@@ -18,7 +19,10 @@ public:
     void SetOutput(std::shared_ptr<std::ostream> out) { out_ = std::move(out); }
     // A stream for `path`, or none (with an error line) when it cannot be written.
     static std::shared_ptr<std::ostream> OpenFile(const std::string& path);
-    void PhysicsStep(float fixedDelta) override;
+    // Last in each physics step, so that a line holds the step's outcome.
+    static constexpr Engine::FrameSlot kFrameSlots[] = {Engine::FrameOrder::kStepRecord};
+    std::span<const Engine::FrameSlot> FrameSlots() const override { return kFrameSlots; }
+    void Run(Engine::FramePhase phase, float seconds) override;
 
 private:
     std::shared_ptr<std::ostream> out_;
