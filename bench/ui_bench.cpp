@@ -1,6 +1,7 @@
 // The UI's per-frame work without drawing: laying out the four forms of a
 // run and raycasting them as the pointer events and the over-UI question do.
 
+#include "engine/core/UIScreen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRaycaster.h"
-#include "engine/ui/UIScreen.h"
 #include "engine/ui/UISnapshot.h"
 
 #include <benchmark/benchmark.h>

@@ -40,8 +40,9 @@ private:
     std::vector<Line> lines_;
 };
 
-// A world for one test: registers the component types of all layers, and
-// runs frames of a fixed length.
+// A world for one test: registers the engine's component types, and runs
+// frames of a fixed length. It needs the engine alone, so every layer's tests
+// can use it; the game's fixture (GameWorld.h) adds the layers above.
 class WorldFixture : public ::testing::Test {
 protected:
     WorldFixture();

@@ -1,13 +1,14 @@
 #include "engine/platform/Application.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/UIScreen.h"
+#include "engine/platform/Paths.h"
 #include "engine/render/DriverAllocations.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/scene/World.h"
-#include "engine/ui/UIScreen.h"
 
 #include <SDL.h>
 
@@ -135,7 +136,7 @@ bool Application::Open() {
     window->vsync = wantVsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!wantVsync)
         SDL_GL_SetSwapInterval(0);
-    auto renderer = GlRenderer::Create();
+    auto renderer = GlRenderer::Create(Paths::ReadBuiltinAsset);
     if (!renderer) {
         Log::Error("Can not start the OpenGL renderer.");
         window.reset();

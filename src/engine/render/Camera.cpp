@@ -1,12 +1,12 @@
 #include "engine/render/Camera.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/UIScreen.h"
 #include "engine/scene/Document.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
-#include "engine/ui/UIScreen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,6 @@
 #include "engine/render/GlRenderer.h"
 
 #include "engine/core/Log.h"
-#include "engine/platform/Paths.h"
 #include "engine/render/DriverAllocations.h"
 #include "engine/render/GlShader.h"
 #include "engine/render/Mesh.h"
@@ -163,6 +162,7 @@ GLint Round(float v) {
 }  // namespace
 
 struct GlRenderer::Impl {
+    AssetReader readAsset;
     bool es = false;
     GLuint meshProgram = 0, billboardProgram = 0;
     MeshUniforms meshUniforms;
@@ -385,8 +385,9 @@ struct GlRenderer::Impl {
     }
 
     GLuint LoadTexture(const std::string& name) {
-        // The content root's own reader refuses names that leave the root.
-        const auto bytes = Paths::ReadBuiltinAsset(name);
+        // The application hands the content root's own reader, which refuses
+        // names that leave the root.
+        const auto bytes = readAsset(name);
         if (!bytes) {
             Log::Warning("Can not find the texture '" + name + "'; drawing untextured.");
             return whiteTexture;
@@ -513,9 +514,10 @@ GlRenderer::~GlRenderer() {
     impl_.reset();
 }
 
-std::unique_ptr<GlRenderer> GlRenderer::Create() {
+std::unique_ptr<GlRenderer> GlRenderer::Create(AssetReader readAsset) {
     const DriverAllocations driver;
     auto impl = std::make_unique<Impl>();
+    impl->readAsset = std::move(readAsset);
     if (!impl->Init())
         return nullptr;
     // Says which kind of context the run got, as asked or as fallen back to.

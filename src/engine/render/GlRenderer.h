@@ -5,14 +5,23 @@
 
 #include "engine/render/Renderer.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace Engine {
 
 class GlRenderer final : public Renderer {
 public:
+    // The bytes of an asset by name; none when there is no such asset. The
+    // renderer loads material textures through it, so where assets live
+    // stays the business of whoever makes the renderer.
+    using AssetReader = std::function<std::optional<std::string>(std::string_view name)>;
+
     // Needs a current context; none, with a log line, when the shaders do not build.
-    static std::unique_ptr<GlRenderer> Create();
+    static std::unique_ptr<GlRenderer> Create(AssetReader readAsset);
     ~GlRenderer() override;
 
     const char* Name() const override;

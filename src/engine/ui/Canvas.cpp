@@ -1,11 +1,11 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/UIScreen.h"
 #include "engine/scene/Document.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UIScreen.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/core/UIScreen.h"
 #include "engine/scene/Document.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/UIScreen.h"
 
 #include <cmath>
 

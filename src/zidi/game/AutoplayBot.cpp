@@ -1,5 +1,6 @@
 #include "zidi/game/AutoplayBot.h"
 
+#include "engine/core/UIScreen.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputEvent.h"
 #include "engine/input/InputSystem.h"
@@ -11,7 +12,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UIEventSystem.h"
-#include "engine/ui/UIScreen.h"
 #include "engine/ui/UISnapshot.h"
 #include "framework/entity/Entity.h"
 #include "framework/entity/EntityComponent.h"

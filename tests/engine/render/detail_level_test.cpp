@@ -5,6 +5,7 @@
 
 #include "support/TestWorld.h"
 
+#include "engine/core/UIScreen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -12,7 +13,6 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/UIScreen.h"
 
 #include <gtest/gtest.h>
 

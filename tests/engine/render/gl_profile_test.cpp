@@ -6,6 +6,7 @@
 
 #include "support/TestWorld.h"
 
+#include "engine/core/UIScreen.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/ImGuiLayer.h"
 #include "engine/platform/Paths.h"
@@ -18,7 +19,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/UIScreen.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>

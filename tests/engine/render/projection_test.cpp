@@ -1,9 +1,9 @@
 #include "support/TestWorld.h"
 
+#include "engine/core/UIScreen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Register.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/UIScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "support/TestWorld.h"
 
+#include "engine/core/UIScreen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
@@ -12,7 +13,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/ui/UIScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "support/TestWorld.h"
 
+#include "engine/core/UIScreen.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -12,7 +13,6 @@
 #include "engine/render/Screenshot.h"
 #include "engine/scene/Document.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/UIScreen.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

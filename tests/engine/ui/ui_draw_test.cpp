@@ -3,6 +3,7 @@
 
 #include "support/TestWorld.h"
 
+#include "engine/core/UIScreen.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/Camera.h"
@@ -18,7 +19,6 @@
 #include "engine/ui/Register.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIRenderer.h"
-#include "engine/ui/UIScreen.h"
 #include "engine/ui/UISnapshot.h"
 
 #include <SDL2/SDL.h>

@@ -3,6 +3,7 @@
 
 #include "support/TestWorld.h"
 
+#include "engine/core/UIScreen.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/scene/Behaviour.h"
@@ -17,7 +18,6 @@
 #include "engine/ui/Register.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRaycaster.h"
-#include "engine/ui/UIScreen.h"
 
 #include <gtest/gtest.h>
 

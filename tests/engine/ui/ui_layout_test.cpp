@@ -1,11 +1,11 @@
 #include "support/TestWorld.h"
 
+#include "engine/core/UIScreen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Register.h"
-#include "engine/ui/UIScreen.h"
 
 #include <gtest/gtest.h>
 

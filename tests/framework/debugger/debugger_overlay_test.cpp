@@ -3,12 +3,12 @@
 
 #include "support/TestWorld.h"
 
+#include "engine/core/UIScreen.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/ImGuiLayer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/UIScreen.h"
 #include "framework/debugger/DebuggerComponent.h"
 #include "framework/debugger/DebuggerGui.h"
 #include "framework/debugger/DebuggerOverlay.h"

@@ -7,6 +7,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include "engine/core/UIScreen.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputEvent.h"
 #include "engine/input/InputSystem.h"
@@ -14,7 +15,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/UIEventSystem.h"
-#include "engine/ui/UIScreen.h"
 #include "engine/ui/UISnapshot.h"
 #include "framework/ui/UIComponent.h"
 #include "zidi/core/GameEntry.h"

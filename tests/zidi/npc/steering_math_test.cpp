@@ -1,8 +1,8 @@
 #include "support/TestWorld.h"
 
+#include "engine/core/UIScreen.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/UIScreen.h"
 #include "zidi/npc/AIUtility.h"
 #include "zidi/npc/MathUtil.h"
 

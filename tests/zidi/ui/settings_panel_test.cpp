@@ -8,6 +8,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include "engine/core/UIScreen.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputEvent.h"
 #include "engine/input/InputSystem.h"
@@ -17,7 +18,6 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UIEventSystem.h"
-#include "engine/ui/UIScreen.h"
 #include "engine/ui/UISnapshot.h"
 #include "framework/core/FrameworkComponent.h"
 #include "framework/localization/LocalizationComponent.h"

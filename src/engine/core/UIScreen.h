@@ -1,7 +1,8 @@
 #pragma once
 // The size of the screen the UI is laid out for, in pixels. The platform sets
 // it when the window opens or changes size; headless runs keep the portrait
-// reference size unless told otherwise.
+// reference size unless told otherwise. It sits in core, below the renderer,
+// the platform and the UI, since all three read it.
 
 #include "engine/core/Math.h"
 

@@ -1,4 +1,4 @@
-#include "engine/ui/UIScreen.h"
+#include "engine/core/UIScreen.h"
 
 #include "engine/core/Log.h"
 
