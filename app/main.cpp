@@ -39,6 +39,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -60,7 +62,6 @@ std::string DefaultPackPath(const char* argv0) {
     return (dir / "content.pak").string();
 }
 
-// Loads the start-up scene; false with an error line when it is missing or broken.
 // Writes the run summary to a file or, for "-", to standard output.
 bool WriteSummary(const std::string& path, const std::string& json) {
     if (path == "-") {
@@ -76,6 +77,7 @@ bool WriteSummary(const std::string& path, const std::string& json) {
     return true;
 }
 
+// Loads the start-up scene; false with an error line when it is missing or broken.
 bool LoadLauncher(const std::string& contentRoot) {
     const auto text = Engine::Paths::ReadBuiltinAsset(kLauncherScene);
     if (!text) {
@@ -97,33 +99,32 @@ bool AnyLevelWon() {
                        [](const ZIDI::LevelReport& level) { return level.result == "Success"; });
 }
 
-}  // namespace
+// Where the run reads and writes; the log and the paths are set up for them.
+struct Folders {
+    std::string data;
+    std::string content;
+};
 
-int main(int argc, char** argv) {
-    const auto started = std::chrono::steady_clock::now();
-    int exitCode = 0;
-    const auto parsed = App::ParseGameOptions(argc, argv, exitCode);
-    if (!parsed)
-        return exitCode;
-    const App::GameOptions& options = *parsed;
-
+// The log, the data folder, the paths, the seed and the registered component
+// types; none (with an error line) when the data folder can not be made.
+std::optional<Folders> PrepareProcess(const App::GameOptions& options) {
     Engine::LogLevel level = Engine::LogLevel::Info;
     Engine::TryParseLogLevel(options.logLevel, level);
     Engine::Log::SetLevel(level);
 
-    const std::string dataDir = options.dataDir.empty() ? DefaultDataFolder() : options.dataDir;
+    Folders folders;
+    folders.data = options.dataDir.empty() ? DefaultDataFolder() : options.dataDir;
     std::error_code ec;
-    fs::create_directories(dataDir, ec);
+    fs::create_directories(folders.data, ec);
     if (ec) {
-        std::cerr << "zidi-runner: cannot create the data folder '" << dataDir
+        std::cerr << "zidi-runner: cannot create the data folder '" << folders.data
                   << "': " << ec.message() << "\n";
-        return 1;
+        return std::nullopt;
     }
-    Engine::Log::OpenFile(dataDir);
-    const std::string contentRoot =
-        options.contentDir.empty() ? ZIDI_DEFAULT_CONTENT_DIR : options.contentDir;
-    Engine::Paths::SetContentRoot(contentRoot);
-    Engine::Paths::SetDataFolder(dataDir);
+    Engine::Log::OpenFile(folders.data);
+    folders.content = options.contentDir.empty() ? ZIDI_DEFAULT_CONTENT_DIR : options.contentDir;
+    Engine::Paths::SetContentRoot(folders.content);
+    Engine::Paths::SetDataFolder(folders.data);
     Engine::EngineRandom().Seed(options.seed);
 
     Engine::RegisterEngineComponents();
@@ -132,7 +133,10 @@ int main(int argc, char** argv) {
     ZIDI::RegisterDebuggerWindows();
     // A build for players has no debugger: nothing opens it, nothing draws it.
     Framework::DebuggerComponent::SetAvailable(ZIDI_DEVELOPMENT != 0);
+    return folders;
+}
 
+Engine::ApplicationOptions ApplicationOptionsOf(const App::GameOptions& options) {
     Engine::ApplicationOptions appOptions;
     appOptions.headless = options.headless;
     appOptions.frameDt = options.frameDt;
@@ -143,21 +147,24 @@ int main(int argc, char** argv) {
     appOptions.benchAfterSeconds = options.benchAfter;
     appOptions.glProfile =
         options.glProfile == "es" ? Engine::GlProfile::Es : Engine::GlProfile::Core;
-    Engine::Application application(appOptions);
-    if (!application.Open())
-        return 1;
-    Engine::InstallUI(application);
-    // The debugger UI; none headless or in a build for players. Declared after
-    // the application so that it goes while the GL context still exists.
-    const std::unique_ptr<Engine::ImGuiLayer> debuggerUI =
-        Framework::DebuggerComponent::Available() ? Engine::ImGuiLayer::Create(application)
-                                                  : nullptr;
-    if (debuggerUI) {
-        application.GetRenderSystem()->SetOverlayDrawHook([&](Engine::Renderer&) {
-            debuggerUI->Frame([] { Framework::DrawDebuggerOverlay(); });
-        });
+    return appOptions;
+}
+
+// The debugger UI; none headless or in a build for players. The caller keeps
+// it below the application so that it goes while the GL context still exists.
+std::unique_ptr<Engine::ImGuiLayer> MakeDebuggerUI(Engine::Application& application) {
+    std::unique_ptr<Engine::ImGuiLayer> debuggerUI = Framework::DebuggerComponent::Available()
+                                                         ? Engine::ImGuiLayer::Create(application)
+                                                         : nullptr;
+    if (Engine::ImGuiLayer* ui = debuggerUI.get()) {
+        application.GetRenderSystem()->SetOverlayDrawHook(
+            [ui](Engine::Renderer&) { ui->Frame([] { Framework::DrawDebuggerOverlay(); }); });
     }
-    application.SetPlatformEventListener([&](const void* sdlEvent) {
+    return debuggerUI;
+}
+
+void ConnectPlatformEvents(Engine::Application& application, Engine::ImGuiLayer* debuggerUI) {
+    application.SetPlatformEventListener([debuggerUI](const void* sdlEvent) {
         // Whatever the debugger's windows take (a press on them with its
         // motion and release, keys while one of its fields has the keyboard)
         // never reaches the game.
@@ -179,68 +186,102 @@ int main(int argc, char** argv) {
         // The level waits on the pause overlay for the player's Resume.
         ZIDI::PauseForm::OnApplicationResume();
     });
+}
 
+// What the command line asks every world of the run to be fed from or to
+// write to; shared by the worlds of all restarts.
+struct RunStreams {
     std::shared_ptr<Engine::ScriptedInputSource> inputScript;
-    if (!options.inputScript.empty()) {
-        inputScript = std::make_shared<Engine::ScriptedInputSource>();
-        if (!inputScript->LoadFile(options.inputScript))
-            return 1;
-    }
     std::shared_ptr<Engine::InputRecorder> inputRecorder;
-    if (!options.recordInput.empty()) {
-        inputRecorder = std::make_shared<Engine::InputRecorder>();
-        if (!inputRecorder->Open(options.recordInput))
-            return 1;
-    }
-
     std::shared_ptr<std::ostream> trace;
-    if (!options.tracePath.empty() && !(trace = ZIDI::TraceWriter::OpenFile(options.tracePath)))
-        return 1;
+};
 
+// None when a file named on the command line can not be read or written
+// (the input classes and the trace writer log why).
+std::optional<RunStreams> OpenRunStreams(const App::GameOptions& options) {
+    RunStreams streams;
+    if (!options.inputScript.empty()) {
+        streams.inputScript = std::make_shared<Engine::ScriptedInputSource>();
+        if (!streams.inputScript->LoadFile(options.inputScript))
+            return std::nullopt;
+    }
+    if (!options.recordInput.empty()) {
+        streams.inputRecorder = std::make_shared<Engine::InputRecorder>();
+        if (!streams.inputRecorder->Open(options.recordInput))
+            return std::nullopt;
+    }
+    if (!options.tracePath.empty() &&
+        !(streams.trace = ZIDI::TraceWriter::OpenFile(options.tracePath)))
+        return std::nullopt;
+    return streams;
+}
+
+ZIDI::StartUpOptions StartUpOptionsOf(const App::GameOptions& options, const Folders& folders,
+                                      const char* argv0) {
     ZIDI::StartUpOptions startUp;
     startUp.headless = options.headless;
     startUp.seed = options.seed;
-    startUp.dataFolder = dataDir;
-    startUp.contentRoot = contentRoot;
+    startUp.dataFolder = folders.data;
+    startUp.contentRoot = folders.content;
     startUp.packageMode = options.resourceMode == "package";
-    startUp.packPath = options.packPath.empty() ? DefaultPackPath(argv[0]) : options.packPath;
+    startUp.packPath = options.packPath.empty() ? DefaultPackPath(argv0) : options.packPath;
     startUp.deviceLanguage =
         options.language.empty() ? ZIDI::SystemLanguageName() : options.language;
     startUp.startLevel = options.startLevel;
+    return startUp;
+}
 
+// Whether the run goes on: the level limit not reached (the last level's win
+// is kept while the run waits for its save) and no shutdown asked for.
+bool KeepsRunning(const App::GameOptions& options) {
+    const ZIDI::Game* game = ZIDI::Game::TryGetInstance();
+    const bool levelsDone =
+        options.levels > 0 &&
+        ZIDI::RunStats::Get().Finished().size() >= static_cast<std::size_t>(options.levels) &&
+        !(game && game->WinAwaitsSave());
+    return !levelsDone && !ZIDI::ShutdownRequested();
+}
+
+enum class WorldEnd { Quit, Restart, Failed };
+
+// One world from the start-up scene until the application stops running it.
+WorldEnd RunWorld(Engine::Application& application, const App::GameOptions& options,
+                  const RunStreams& streams, ZIDI::StartUpOptions& startUp) {
+    Engine::World world;
+    Engine::InputSystem& input = Engine::InputSystem::Get();
+    if (streams.inputScript)
+        input.AddSource(streams.inputScript);
+    input.SetRecorder(streams.inputRecorder);
+    if (streams.trace)
+        world.GetOrAddSystem<ZIDI::TraceWriter>().SetOutput(streams.trace);
+    if (options.autoplay)
+        world.GetOrAddSystem<ZIDI::AutoplayBot>().SeedDraws(options.seed);
+    if (!LoadLauncher(startUp.contentRoot))
+        return WorldEnd::Failed;
+    ZIDI::PrepareStartUpServices(startUp);
+    application.Run(world, [&] { return KeepsRunning(options); });
+    const bool restart = ZIDI::TakeRestartRequest();
+    // A restart (a new language) begins at the start level again until a
+    // win has stored the record that plays on from it.
+    if (AnyLevelWon())
+        startUp.startLevel = 0;
+    ZIDI::FinishRun();
+    world.Scenes().UnloadAll();
+    return restart ? WorldEnd::Restart : WorldEnd::Quit;
+}
+
+// Runs worlds until one ends without a restart; false when one can not start.
+bool RunGame(Engine::Application& application, const App::GameOptions& options,
+             const RunStreams& streams, ZIDI::StartUpOptions startUp) {
+    WorldEnd end = WorldEnd::Restart;
+    while (end == WorldEnd::Restart)
+        end = RunWorld(application, options, streams, startUp);
+    return end == WorldEnd::Quit;
+}
+
+// Writes the summary when asked for and closes the log; answers the exit code.
+int Report(const App::GameOptions& options, std::chrono::steady_clock::time_point started) {
     int result = 0;
-    bool restart = true;
-    while (restart) {
-        restart = false;
-        Engine::World world;
-        Engine::InputSystem& input = Engine::InputSystem::Get();
-        if (inputScript)
-            input.AddSource(inputScript);
-        input.SetRecorder(inputRecorder);
-        if (trace)
-            world.GetOrAddSystem<ZIDI::TraceWriter>().SetOutput(trace);
-        if (options.autoplay)
-            world.GetOrAddSystem<ZIDI::AutoplayBot>().SeedDraws(options.seed);
-        if (!LoadLauncher(contentRoot))
-            return 1;
-        ZIDI::PrepareStartUpServices(startUp);
-        application.Run(world, [&] {
-            // The last level's win is kept: the run waits for its save.
-            const ZIDI::Game* game = ZIDI::Game::TryGetInstance();
-            const bool levelsDone = options.levels > 0 &&
-                                    ZIDI::RunStats::Get().Finished().size() >=
-                                        static_cast<std::size_t>(options.levels) &&
-                                    !(game && game->WinAwaitsSave());
-            return !levelsDone && !ZIDI::ShutdownRequested();
-        });
-        restart = ZIDI::TakeRestartRequest();
-        // A restart (a new language) begins at the start level again until a
-        // win has stored the record that plays on from it.
-        if (AnyLevelWon())
-            startUp.startLevel = 0;
-        ZIDI::FinishRun();
-        world.Scenes().UnloadAll();
-    }
     if (!options.summaryPath.empty()) {
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -254,4 +295,32 @@ int main(int argc, char** argv) {
     Engine::Log::Info("Game framework shut down.");
     Engine::Log::CloseFile();
     return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
+    int exitCode = 0;
+    const auto parsed = App::ParseGameOptions(argc, argv, exitCode);
+    if (!parsed)
+        return exitCode;
+    const App::GameOptions& options = *parsed;
+    const std::optional<Folders> folders = PrepareProcess(options);
+    if (!folders)
+        return 1;
+
+    Engine::Application application(ApplicationOptionsOf(options));
+    if (!application.Open())
+        return 1;
+    Engine::InstallUI(application);
+    const std::unique_ptr<Engine::ImGuiLayer> debuggerUI = MakeDebuggerUI(application);
+    ConnectPlatformEvents(application, debuggerUI.get());
+    const std::optional<RunStreams> streams = OpenRunStreams(options);
+    if (!streams)
+        return 1;
+
+    if (!RunGame(application, options, *streams, StartUpOptionsOf(options, *folders, argv[0])))
+        return 1;
+    return Report(options, started);
 }

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -26,9 +27,9 @@ struct Bus {
             for (const int id :
                  {ZIDI::PlayerAddMoneyEvent::EventId, ZIDI::PlayerDriveEvent::EventId,
                   ZIDI::UserDataChangedEvent::EventId}) {
-                pool.Subscribe(id, [this](Framework::EventSender, const Framework::GameEventArgs&) {
-                    ++delivered;
-                });
+                subscriptions.push_back(
+                    pool.Subscribe(id, [this](Framework::EventSender,
+                                              const Framework::GameEventArgs&) { ++delivered; }));
             }
         }
     }
@@ -50,6 +51,7 @@ struct Bus {
 
     Framework::EventPool pool;
     std::int64_t delivered = 0;
+    std::vector<Framework::EventSubscription> subscriptions;
 };
 
 void BM_EventBusFireAndDispatch(benchmark::State& state) {

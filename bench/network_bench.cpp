@@ -106,8 +106,9 @@ void BM_NetworkHeartBeatRoundTrip(benchmark::State& state) {
     auto& events = host.AddComponent<Framework::EventComponent>();
     auto& network = host.AddComponent<Framework::NetworkComponent>();
     std::int64_t delivered = 0;
-    events.Subscribe(HeartBeatDelivered::EventId,
-                     [&](Framework::EventSender, const Framework::GameEventArgs&) { ++delivered; });
+    const Framework::EventSubscription subscription = events.Subscribe(
+        HeartBeatDelivered::EventId,
+        [&](Framework::EventSender, const Framework::GameEventArgs&) { ++delivered; });
 
     EchoServer server;
     ZIDI::NetworkTypeTable types = ZIDI::GameNetworkTypes();

@@ -4,7 +4,7 @@
 // entities with the settings of its instance pool).
 
 #include "engine/core/Object.h"
-#include "framework/ui/TemplateInstancePool.h"
+#include "framework/instance/TemplateInstancePool.h"
 
 #include <string>
 #include <string_view>

@@ -6,32 +6,17 @@
 #include "engine/scene/World.h"
 #include "framework/core/Log.h"
 #include "framework/entity/EntityEvents.h"
-#include "framework/event/EventComponent.h"
+#include "framework/instance/TemplateInstancePool.h"
 #include "framework/resource/ResourceComponent.h"
 
 #include <algorithm>
 
 namespace Framework {
-namespace {
-
-constexpr std::string_view kDefaultInstanceRootName = "Entity Instances";
-
-void FireEvent(const EntityComponent& sender, GameEventPtr e) {
-    if (EventComponent* events = ComponentRegistry::Get<EventComponent>())
-        events->Fire(&sender, std::move(e));
-}
-
-bool IsUsable(const Engine::GameObject* object) {
-    return object != nullptr && !object->IsDestroying();
-}
-
-}  // namespace
-
-EntityComponent::EntityComponent() = default;
+EntityComponent::EntityComponent() : InstanceManager("Entity", "Entity Instances") {}
 EntityComponent::~EntityComponent() = default;
 
 void EntityComponent::ReadFields(const Engine::DocumentNode& fields) {
-    instanceRootPath_ = fields.GetString("instanceRoot", instanceRootPath_);
+    ReadInstanceRoot(fields);
     const Engine::DocumentNode groups = fields["entityGroups"];
     for (std::size_t i = 0; i < groups.Size(); ++i) {
         const Engine::DocumentNode g = groups.At(i);
@@ -49,61 +34,17 @@ void EntityComponent::OnCreate() {
     authoredGroups_.clear();
 }
 
-void EntityComponent::SetResourceComponent(ResourceComponent* resource) {
-    resource_ = Engine::Ref(resource);
-}
-
-ResourceComponent* EntityComponent::Resource() const {
-    if (ResourceComponent* r = resource_.Get())
-        return r;
-    return ComponentRegistry::Get<ResourceComponent>();
-}
-
-Engine::Transform& EntityComponent::InstanceRoot() {
-    if (Engine::Transform* root = instanceRoot_.Get())
-        return *root;
-    Engine::Transform& root = FindOrMakeInstanceRoot(GetTransform(), instanceRootPath_,
-                                                     kDefaultInstanceRootName, "Entity");
-    instanceRoot_ = Engine::Ref(&root);
-    return root;
-}
-
-EntityGroup* EntityComponent::GetEntityGroup(std::string_view name) const {
-    for (const auto& g : groups_) {
-        if (g->Name() == name)
-            return g.get();
-    }
-    return nullptr;
-}
-
-std::vector<EntityGroup*> EntityComponent::GetAllEntityGroups() const {
-    std::vector<EntityGroup*> all;
-    for (const auto& g : groups_)
-        all.push_back(g.get());
-    return all;
-}
-
 bool EntityComponent::AddEntityGroup(const std::string& name, float instanceAutoReleaseInterval,
                                      int instanceCapacity, float instanceExpireTime,
                                      int instancePriority) {
-    if (name.empty()) {
-        Log::Error("Entity group name is invalid.");
+    if (!IsNewGroupName(name, HasEntityGroup(name)))
         return false;
-    }
-    if (HasEntityGroup(name)) {
-        Log::Warning("Entity group '{0}' is already exist.", name);
-        return false;
-    }
-    Engine::Transform& root = InstanceRoot();
-    Engine::Transform* existing = root.Find(name);
-    Engine::GameObject& object =
-        existing != nullptr ? existing->GetGameObject() : Engine::GameObject::Create(name, &root);
-    auto group = std::unique_ptr<EntityGroup>(new EntityGroup(name, object));
+    auto group = std::unique_ptr<EntityGroup>(new EntityGroup(name, GroupObjectNamed(name)));
     group->SetInstanceAutoReleaseInterval(instanceAutoReleaseInterval);
     group->SetInstanceCapacity(instanceCapacity);
     group->SetInstanceExpireTime(instanceExpireTime);
     group->SetInstancePriority(instancePriority);
-    groups_.push_back(std::move(group));
+    groups_.Add(std::move(group));
     return true;
 }
 
@@ -145,19 +86,7 @@ void EntityComponent::ShowEntity(int entityId, const EntityLogicType& entityLogi
     }
     const std::uint64_t ticket = nextTicket_++;
     loading_.emplace(entityId, Loading{ticket, std::move(request)});
-    const Engine::Ref<EntityComponent> self(this);
-    LoadAssetCallbacks callbacks;
-    callbacks.success = [self, entityId, ticket](const std::string&, const AssetPtr& asset,
-                                                 float duration, const UserData&) {
-        if (EntityComponent* c = self.Get())
-            c->OnTemplateLoaded(entityId, ticket, asset ? asset->bytes : std::string(), duration);
-    };
-    callbacks.failure = [self, entityId, ticket](const std::string&, LoadResourceStatus,
-                                                 const std::string& error, const UserData&) {
-        if (EntityComponent* c = self.Get())
-            c->OnTemplateFailed(entityId, ticket, error);
-    };
-    resource->LoadAsset(entityAssetName, priority, std::move(callbacks), UserData(this));
+    LoadTemplate(*resource, entityAssetName, priority, entityId, ticket);
 }
 
 void EntityComponent::OnTemplateLoaded(int entityId, std::uint64_t ticket, const std::string& text,
@@ -243,7 +172,7 @@ void EntityComponent::ShowInstance(int entityId, LoadingEntity request,
     e->logic = record.logic_;
     e->duration = duration;
     e->userData = std::move(request.userData);
-    FireEvent(*this, std::move(e));
+    FireEvent(std::move(e));
 }
 
 void EntityComponent::FailShow(int entityId, const LoadingEntity& request,
@@ -259,44 +188,23 @@ void EntityComponent::FailShow(int entityId, const LoadingEntity& request,
     e->entityGroupName = request.groupName;
     e->errorMessage = errorMessage;
     e->userData = request.userData;
-    FireEvent(*this, std::move(e));
+    FireEvent(std::move(e));
 }
 
 Entity* EntityComponent::GetEntity(int entityId) const {
-    const auto it = entities_.find(entityId);
-    return it == entities_.end() ? nullptr : it->second.get();
+    return RecordOf(entities_, entityId);
 }
 
 Entity* EntityComponent::GetEntity(std::string_view entityAssetName) const {
-    for (const auto& g : groups_) {
-        if (Entity* e = g->GetEntity(entityAssetName))
-            return e;
-    }
-    return nullptr;
+    return groups_.FirstOf([&](const EntityGroup& g) { return g.GetEntity(entityAssetName); });
 }
 
 std::vector<Entity*> EntityComponent::GetEntities(std::string_view entityAssetName) const {
-    std::vector<Entity*> found;
-    for (const auto& g : groups_) {
-        for (Entity* e : g->GetEntities(entityAssetName))
-            found.push_back(e);
-    }
-    return found;
+    return groups_.Collect([&](const EntityGroup& g) { return g.GetEntities(entityAssetName); });
 }
 
 std::vector<Entity*> EntityComponent::GetAllLoadedEntities() const {
-    std::vector<Entity*> all;
-    for (const auto& g : groups_)
-        all.insert(all.end(), g->GetAllEntities().begin(), g->GetAllEntities().end());
-    return all;
-}
-
-std::vector<int> EntityComponent::GetAllLoadingEntityIds() const {
-    std::vector<int> ids;
-    for (const auto& entry : loading_)
-        ids.push_back(entry.first);
-    std::sort(ids.begin(), ids.end());
-    return ids;
+    return groups_.Collect([](const EntityGroup& g) { return g.GetAllEntities(); });
 }
 
 bool EntityComponent::IsValidEntity(const Entity* entity) const {
@@ -361,7 +269,7 @@ void EntityComponent::InternalHide(Entity& entity, bool isShutdown, const UserDa
         e->entityAssetName = record->EntityAssetName();
         e->entityGroupName = group->Name();
         e->userData = userData;
-        FireEvent(*this, std::move(e));
+        FireEvent(std::move(e));
     }
     recycleQueue_.push_back(std::move(record));
 }

@@ -12,10 +12,10 @@
 // Instances"), "entityGroups" ([{"name", "instanceAutoReleaseInterval",
 // "instanceCapacity", "instanceExpireTime", "instancePriority"}]).
 
-#include "framework/core/FrameworkComponent.h"
 #include "framework/core/UserData.h"
 #include "framework/entity/Entity.h"
 #include "framework/entity/EntityLogic.h"
+#include "framework/instance/InstanceManager.h"
 
 #include <memory>
 #include <string>
@@ -29,9 +29,7 @@ class Transform;
 
 namespace Framework {
 
-class ResourceComponent;
-
-class EntityComponent final : public FrameworkComponent {
+class EntityComponent final : public InstanceManager {
 public:
     EntityComponent();
     ~EntityComponent() override;
@@ -42,9 +40,9 @@ public:
     void OnDestroy() override;
 
     bool HasEntityGroup(std::string_view name) const { return GetEntityGroup(name) != nullptr; }
-    EntityGroup* GetEntityGroup(std::string_view name) const;
-    std::vector<EntityGroup*> GetAllEntityGroups() const;
-    int EntityGroupCount() const { return static_cast<int>(groups_.size()); }
+    EntityGroup* GetEntityGroup(std::string_view name) const { return groups_.Find(name); }
+    std::vector<EntityGroup*> GetAllEntityGroups() const { return groups_.All(); }
+    int EntityGroupCount() const { return groups_.Count(); }
     // False (and logged) for an empty name or one that exists already.
     bool AddEntityGroup(const std::string& name, float instanceAutoReleaseInterval = 60.f,
                         int instanceCapacity = 16, float instanceExpireTime = 60.f,
@@ -73,7 +71,7 @@ public:
     std::vector<Entity*> GetEntities(std::string_view entityAssetName) const;
     std::vector<Entity*> GetAllLoadedEntities() const;
     bool IsLoadingEntity(int entityId) const { return loading_.contains(entityId); }
-    std::vector<int> GetAllLoadingEntityIds() const;
+    std::vector<int> GetAllLoadingEntityIds() const { return SortedKeys(loading_); }
     bool IsValidEntity(const Entity* entity) const;
 
     // Hiding an entity that is still loading drops it when it arrives.
@@ -96,8 +94,6 @@ public:
     Entity* GetParentEntity(int childEntityId) const;
     std::vector<Entity*> GetChildEntities(int parentEntityId) const;
 
-    void SetResourceComponent(ResourceComponent* resource);
-
 private:
     struct LoadingEntity {
         std::string assetName;
@@ -105,11 +101,10 @@ private:
         EntityLogicType logicType;
         UserData userData;
     };
-    Engine::Transform& InstanceRoot();
-    ResourceComponent* Resource() const;
     void OnTemplateLoaded(int entityId, std::uint64_t ticket, const std::string& text,
-                          float duration);
-    void OnTemplateFailed(int entityId, std::uint64_t ticket, const std::string& errorMessage);
+                          float duration) override;
+    void OnTemplateFailed(int entityId, std::uint64_t ticket,
+                          const std::string& errorMessage) override;
     // Whether the logic is initialised depends on whether it is new, not the
     // instance: a kept instance keeps a logic of the same type.
     void ShowInstance(int entityId, LoadingEntity request, Engine::GameObject& instance,
@@ -123,7 +118,7 @@ private:
     void UpdateEntities();
     void Shutdown();
 
-    std::vector<std::unique_ptr<EntityGroup>> groups_;
+    GroupList<EntityGroup> groups_;
     std::unordered_map<int, std::unique_ptr<Entity>> entities_;
     struct Loading {
         std::uint64_t ticket;
@@ -131,9 +126,6 @@ private:
     };
     std::unordered_map<int, Loading> loading_;
     std::vector<std::unique_ptr<Entity>> recycleQueue_;
-    Engine::Ref<ResourceComponent> resource_;
-    Engine::Ref<Engine::Transform> instanceRoot_;
-    std::string instanceRootPath_;
     struct AuthoredGroup {
         std::string name;
         float autoReleaseInterval;

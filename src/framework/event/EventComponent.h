@@ -1,8 +1,10 @@
 #pragma once
-// The event bus. Handlers subscribe by event id; Fire queues an event for the
-// next dispatch (in order), FireNow delivers it at once. Dispatch happens in
-// this component's every-frame hook.
+// The event bus. Handlers subscribe by event id and stay while the token the
+// subscription answers is held; Fire queues an event for the next dispatch (in
+// order), FireNow delivers it at once. Dispatch happens in this component's
+// every-frame hook.
 
+#include "engine/core/Subscription.h"
 #include "framework/core/FrameworkComponent.h"
 #include "framework/event/GameEvent.h"
 
@@ -14,19 +16,18 @@ namespace Framework {
 
 using EventHandler = std::function<void(EventSender sender, const GameEventArgs& e)>;
 
-// Identifies one subscription; zero means none.
-struct EventSubscription {
-    int eventId = 0;
-    std::uint64_t token = 0;
-    bool IsNone() const { return token == 0; }
-};
+// A handler on the bus until the token goes or is reset.
+using EventSubscription = Engine::Subscription;
 
 // The bus itself, usable without a scene (tests and tools use it directly).
 class EventPool {
 public:
+    EventPool() = default;
+    EventPool(const EventPool&) = delete;
+    EventPool& operator=(const EventPool&) = delete;
+
+    // None for an empty handler.
     EventSubscription Subscribe(int eventId, EventHandler handler);
-    // Unknown or already removed subscriptions are ignored.
-    void Unsubscribe(const EventSubscription& subscription);
     bool Check(int eventId) const;
     std::size_t Count(int eventId) const;
 
@@ -44,15 +45,19 @@ private:
         std::uint64_t token;
         EventHandler handler;
     };
+    struct Handlers final : Engine::SubscriptionList {
+        void Remove(std::uint64_t token) override;
+        std::vector<Entry> entries;
+        std::uint64_t nextToken = 1;  // zero is a token's none
+    };
     struct Queued {
         EventSender sender;
         GameEventPtr event;
     };
     void Deliver(EventSender sender, const GameEventArgs& e);
 
-    std::vector<Entry> handlers_;
+    std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>();
     std::vector<Queued> queue_;
-    std::uint64_t nextToken_ = 1;
 };
 
 class EventComponent final : public FrameworkComponent {
@@ -60,7 +65,6 @@ public:
     EventSubscription Subscribe(int eventId, EventHandler handler) {
         return pool_.Subscribe(eventId, std::move(handler));
     }
-    void Unsubscribe(const EventSubscription& subscription) { pool_.Unsubscribe(subscription); }
     bool Check(int eventId) const { return pool_.Check(eventId); }
     std::size_t Count(int eventId) const { return pool_.Count(eventId); }
 

@@ -6,33 +6,17 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
 #include "framework/core/Log.h"
-#include "framework/event/EventComponent.h"
 #include "framework/resource/ResourceComponent.h"
 #include "framework/ui/UIEvents.h"
 
 #include <algorithm>
 
 namespace Framework {
-namespace {
-
-constexpr std::string_view kDefaultInstanceRootName = "UI Form Instances";
-
-void FireEvent(const UIComponent& sender, GameEventPtr e) {
-    if (EventComponent* events = ComponentRegistry::Get<EventComponent>())
-        events->Fire(&sender, std::move(e));
-}
-
-bool IsUsable(const Engine::GameObject* object) {
-    return object != nullptr && !object->IsDestroying();
-}
-
-}  // namespace
-
-UIComponent::UIComponent() = default;
+UIComponent::UIComponent() : InstanceManager("UI", "UI Form Instances") {}
 UIComponent::~UIComponent() = default;
 
 void UIComponent::ReadFields(const Engine::DocumentNode& fields) {
-    instanceRootPath_ = fields.GetString("instanceRoot", instanceRootPath_);
+    ReadInstanceRoot(fields);
     helperTypeName_ = fields.GetString("uiGroupHelperTypeName", helperTypeName_);
     pool_.SetCapacity(fields.GetInt("instanceCapacity", pool_.Capacity()));
     pool_.SetExpireTime(fields.GetFloat("instanceExpireTime", pool_.ExpireTime()));
@@ -52,53 +36,10 @@ void UIComponent::OnCreate() {
     authoredGroups_.clear();
 }
 
-void UIComponent::SetResourceComponent(ResourceComponent* resource) {
-    resource_ = Engine::Ref(resource);
-}
-
-ResourceComponent* UIComponent::Resource() const {
-    if (ResourceComponent* r = resource_.Get())
-        return r;
-    return ComponentRegistry::Get<ResourceComponent>();
-}
-
-Engine::Transform& UIComponent::InstanceRoot() {
-    if (Engine::Transform* root = instanceRoot_.Get())
-        return *root;
-    Engine::Transform& root =
-        FindOrMakeInstanceRoot(GetTransform(), instanceRootPath_, kDefaultInstanceRootName, "UI");
-    instanceRoot_ = Engine::Ref(&root);
-    return root;
-}
-
-UIGroup* UIComponent::GetUIGroup(std::string_view name) const {
-    for (const auto& g : groups_) {
-        if (g->Name() == name)
-            return g.get();
-    }
-    return nullptr;
-}
-
-std::vector<UIGroup*> UIComponent::GetAllUIGroups() const {
-    std::vector<UIGroup*> all;
-    for (const auto& g : groups_)
-        all.push_back(g.get());
-    return all;
-}
-
 bool UIComponent::AddUIGroup(const std::string& name, int depth) {
-    if (name.empty()) {
-        Log::Error("UI group name is invalid.");
+    if (!IsNewGroupName(name, HasUIGroup(name)))
         return false;
-    }
-    if (HasUIGroup(name)) {
-        Log::Warning("UI group '{0}' is already exist.", name);
-        return false;
-    }
-    Engine::Transform& root = InstanceRoot();
-    Engine::Transform* existing = root.Find(name);
-    Engine::GameObject& object =
-        existing != nullptr ? existing->GetGameObject() : Engine::GameObject::Create(name, &root);
+    Engine::GameObject& object = GroupObjectNamed(name);
     auto* helper = object.GetComponent<UIGroupHelperBase>();
     if (helper == nullptr && !helperTypeName_.empty()) {
         Engine::Component* added = Engine::ComponentRegistry::AddByName(object, helperTypeName_);
@@ -109,7 +50,7 @@ bool UIComponent::AddUIGroup(const std::string& name, int depth) {
                 Engine::World::Get().Destroy(*added);
         }
     }
-    groups_.push_back(std::unique_ptr<UIGroup>(new UIGroup(name, depth, object, helper)));
+    groups_.Add(std::unique_ptr<UIGroup>(new UIGroup(name, depth, object, helper)));
     return true;
 }
 
@@ -136,23 +77,12 @@ int UIComponent::OpenUIForm(const std::string& uiFormAssetName, const std::strin
         return serialId;
     }
     loading_.emplace(serialId, std::move(request));
-    const Engine::Ref<UIComponent> self(this);
-    LoadAssetCallbacks callbacks;
-    callbacks.success = [self, serialId](const std::string&, const AssetPtr& asset, float duration,
-                                         const UserData&) {
-        if (UIComponent* ui = self.Get())
-            ui->OnTemplateLoaded(serialId, asset ? asset->bytes : std::string(), duration);
-    };
-    callbacks.failure = [self, serialId](const std::string&, LoadResourceStatus,
-                                         const std::string& error, const UserData&) {
-        if (UIComponent* ui = self.Get())
-            ui->OnTemplateFailed(serialId, error);
-    };
-    resource->LoadAsset(uiFormAssetName, priority, std::move(callbacks), UserData(this));
+    LoadTemplate(*resource, uiFormAssetName, priority, serialId, 0);
     return serialId;
 }
 
-void UIComponent::OnTemplateLoaded(int serialId, const std::string& text, float duration) {
+void UIComponent::OnTemplateLoaded(int serialId, std::uint64_t /*ticket*/, const std::string& text,
+                                   float duration) {
     const auto it = loading_.find(serialId);
     if (it == loading_.end())
         return;  // closed while loading
@@ -174,7 +104,8 @@ void UIComponent::OnTemplateLoaded(int serialId, const std::string& text, float 
     OpenInstance(serialId, std::move(request), *instance, true, duration);
 }
 
-void UIComponent::OnTemplateFailed(int serialId, const std::string& errorMessage) {
+void UIComponent::OnTemplateFailed(int serialId, std::uint64_t /*ticket*/,
+                                   const std::string& errorMessage) {
     const auto it = loading_.find(serialId);
     if (it == loading_.end())
         return;
@@ -221,7 +152,7 @@ void UIComponent::OpenInstance(int serialId, LoadingForm request, Engine::GameOb
     e->logic = record.logic_;
     e->duration = duration;
     e->userData = std::move(request.userData);
-    FireEvent(*this, std::move(e));
+    FireEvent(std::move(e));
 }
 
 void UIComponent::FailOpen(int serialId, const LoadingForm& request,
@@ -238,52 +169,29 @@ void UIComponent::FailOpen(int serialId, const LoadingForm& request,
     e->pauseCoveredUIForm = request.pauseCoveredUIForm;
     e->errorMessage = errorMessage;
     e->userData = request.userData;
-    FireEvent(*this, std::move(e));
+    FireEvent(std::move(e));
 }
 
 UIForm* UIComponent::GetUIForm(int serialId) const {
-    const auto it = forms_.find(serialId);
-    return it == forms_.end() ? nullptr : it->second.get();
+    return RecordOf(forms_, serialId);
 }
 
 UIForm* UIComponent::GetUIForm(std::string_view uiFormAssetName) const {
-    for (const auto& g : groups_) {
-        if (UIForm* f = g->GetUIForm(uiFormAssetName))
-            return f;
-    }
-    return nullptr;
+    return groups_.FirstOf([&](const UIGroup& g) { return g.GetUIForm(uiFormAssetName); });
 }
 
 std::vector<UIForm*> UIComponent::GetUIForms(std::string_view uiFormAssetName) const {
-    std::vector<UIForm*> found;
-    for (const auto& g : groups_) {
-        for (UIForm* f : g->GetUIForms(uiFormAssetName))
-            found.push_back(f);
-    }
-    return found;
+    return groups_.Collect([&](const UIGroup& g) { return g.GetUIForms(uiFormAssetName); });
 }
 
 std::vector<UIForm*> UIComponent::GetAllLoadedUIForms() const {
-    std::vector<UIForm*> all;
-    for (const auto& g : groups_) {
-        for (UIForm* f : g->GetAllUIForms())
-            all.push_back(f);
-    }
-    return all;
+    return groups_.Collect([](const UIGroup& g) { return g.GetAllUIForms(); });
 }
 
 bool UIComponent::IsLoadingUIForm(std::string_view uiFormAssetName) const {
     return std::any_of(loading_.begin(), loading_.end(), [&](const auto& entry) {
         return entry.second.assetName == uiFormAssetName;
     });
-}
-
-std::vector<int> UIComponent::GetAllLoadingUIFormSerialIds() const {
-    std::vector<int> ids;
-    for (const auto& entry : loading_)
-        ids.push_back(entry.first);
-    std::sort(ids.begin(), ids.end());
-    return ids;
 }
 
 bool UIComponent::IsValidUIForm(const UIForm* uiForm) const {
@@ -331,7 +239,7 @@ void UIComponent::CloseUIForm(UIForm& uiForm, const UserData& userData) {
     e->uiFormAssetName = record->UIFormAssetName();
     e->uiGroupName = group->Name();
     e->userData = userData;
-    FireEvent(*this, std::move(e));
+    FireEvent(std::move(e));
     recycleQueue_.push_back(std::move(record));
 }
 

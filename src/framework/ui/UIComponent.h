@@ -11,9 +11,9 @@
 // each new group object), "uiGroups" ([{"name", "depth"}]),
 // "instanceCapacity", "instanceExpireTime", "instanceAutoReleaseInterval".
 
-#include "framework/core/FrameworkComponent.h"
 #include "framework/core/UserData.h"
-#include "framework/ui/TemplateInstancePool.h"
+#include "framework/instance/InstanceManager.h"
+#include "framework/instance/TemplateInstancePool.h"
 #include "framework/ui/UIForm.h"
 #include "framework/ui/UIFormLogic.h"
 
@@ -29,9 +29,7 @@ class Transform;
 
 namespace Framework {
 
-class ResourceComponent;
-
-class UIComponent final : public FrameworkComponent {
+class UIComponent final : public InstanceManager {
 public:
     UIComponent();
     ~UIComponent() override;
@@ -44,9 +42,9 @@ public:
     // Groups. A group's object is a child of the instance root named after the
     // group (an authored one is reused) and carries the group helper.
     bool HasUIGroup(std::string_view name) const { return GetUIGroup(name) != nullptr; }
-    UIGroup* GetUIGroup(std::string_view name) const;
-    std::vector<UIGroup*> GetAllUIGroups() const;
-    int UIGroupCount() const { return static_cast<int>(groups_.size()); }
+    UIGroup* GetUIGroup(std::string_view name) const { return groups_.Find(name); }
+    std::vector<UIGroup*> GetAllUIGroups() const { return groups_.All(); }
+    int UIGroupCount() const { return groups_.Count(); }
     // False (and logged) for an empty name or one that exists already.
     bool AddUIGroup(const std::string& name, int depth = 0);
 
@@ -65,7 +63,7 @@ public:
     std::vector<UIForm*> GetAllLoadedUIForms() const;
     bool IsLoadingUIForm(int serialId) const { return loading_.contains(serialId); }
     bool IsLoadingUIForm(std::string_view uiFormAssetName) const;
-    std::vector<int> GetAllLoadingUIFormSerialIds() const;
+    std::vector<int> GetAllLoadingUIFormSerialIds() const { return SortedKeys(loading_); }
     bool IsValidUIForm(const UIForm* uiForm) const;
 
     // Closing a form that is still loading drops it when it arrives. Unknown
@@ -78,8 +76,6 @@ public:
     // Brings the form to the top of its group.
     void RefocusUIForm(UIForm& uiForm, const UserData& userData = {});
 
-    // Where templates come from; by default the registered resource loader.
-    void SetResourceComponent(ResourceComponent* resource);
     void SetUIGroupHelperTypeName(std::string typeName) { helperTypeName_ = std::move(typeName); }
     TemplateInstancePool& InstancePool() { return pool_; }
 
@@ -90,10 +86,11 @@ private:
         bool pauseCoveredUIForm;
         UserData userData;
     };
-    Engine::Transform& InstanceRoot();
-    ResourceComponent* Resource() const;
-    void OnTemplateLoaded(int serialId, const std::string& text, float duration);
-    void OnTemplateFailed(int serialId, const std::string& errorMessage);
+    // Serial ids are never reused, so the ticket is not needed to tell loads apart.
+    void OnTemplateLoaded(int serialId, std::uint64_t ticket, const std::string& text,
+                          float duration) override;
+    void OnTemplateFailed(int serialId, std::uint64_t ticket,
+                          const std::string& errorMessage) override;
     void OpenInstance(int serialId, LoadingForm request, Engine::GameObject& instance,
                       bool isNewInstance, float duration);
     void FailOpen(int serialId, const LoadingForm& request, const std::string& errorMessage);
@@ -102,14 +99,11 @@ private:
     void UpdateForms();
     void Shutdown();
 
-    std::vector<std::unique_ptr<UIGroup>> groups_;
+    GroupList<UIGroup> groups_;
     std::unordered_map<int, std::unique_ptr<UIForm>> forms_;  // open forms by serial id
     std::unordered_map<int, LoadingForm> loading_;
     std::vector<std::unique_ptr<UIForm>> recycleQueue_;
     TemplateInstancePool pool_;
-    Engine::Ref<ResourceComponent> resource_;
-    Engine::Ref<Engine::Transform> instanceRoot_;
-    std::string instanceRootPath_;
     std::string helperTypeName_;
     std::vector<std::pair<std::string, int>> authoredGroups_;
     int serial_ = 0;

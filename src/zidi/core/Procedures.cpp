@@ -230,20 +230,22 @@ void ProcedurePreload::OnEnter(ProcedureOwner& owner) {
                 (this->*method)(s, e);
             };
         };
-        subscriptions_ = {
-            events->Subscribe(Framework::LoadConfigSuccessEventArgs::EventId,
-                              bind(&ProcedurePreload::OnLoadConfigSuccess)),
-            events->Subscribe(Framework::LoadConfigFailureEventArgs::EventId,
-                              bind(&ProcedurePreload::OnLoadConfigFailure)),
-            events->Subscribe(Framework::LoadDataTableSuccessEventArgs::EventId,
-                              bind(&ProcedurePreload::OnLoadDataTableSuccess)),
-            events->Subscribe(Framework::LoadDataTableFailureEventArgs::EventId,
-                              bind(&ProcedurePreload::OnLoadDataTableFailure)),
-            events->Subscribe(Framework::LoadDictionarySuccessEventArgs::EventId,
-                              bind(&ProcedurePreload::OnLoadDictionarySuccess)),
-            events->Subscribe(Framework::LoadDictionaryFailureEventArgs::EventId,
-                              bind(&ProcedurePreload::OnLoadDictionaryFailure)),
+        const auto subscribe = [&](int eventId, auto method) {
+            subscriptions_.push_back(events->Subscribe(eventId, bind(method)));
         };
+        subscriptions_.clear();
+        subscribe(Framework::LoadConfigSuccessEventArgs::EventId,
+                  &ProcedurePreload::OnLoadConfigSuccess);
+        subscribe(Framework::LoadConfigFailureEventArgs::EventId,
+                  &ProcedurePreload::OnLoadConfigFailure);
+        subscribe(Framework::LoadDataTableSuccessEventArgs::EventId,
+                  &ProcedurePreload::OnLoadDataTableSuccess);
+        subscribe(Framework::LoadDataTableFailureEventArgs::EventId,
+                  &ProcedurePreload::OnLoadDataTableFailure);
+        subscribe(Framework::LoadDictionarySuccessEventArgs::EventId,
+                  &ProcedurePreload::OnLoadDictionarySuccess);
+        subscribe(Framework::LoadDictionaryFailureEventArgs::EventId,
+                  &ProcedurePreload::OnLoadDictionaryFailure);
     }
     m_LoadedFlag.clear();
     m_Failed.clear();
@@ -270,10 +272,6 @@ void ProcedurePreload::OnUpdate(ProcedureOwner& owner, float elapseSeconds,
 }
 
 void ProcedurePreload::OnLeave(ProcedureOwner& owner, bool isShutdown) {
-    if (Framework::EventComponent* events = GameEntry::Event()) {
-        for (const auto& s : subscriptions_)
-            events->Unsubscribe(s);
-    }
     subscriptions_.clear();
     ProcedureBase::OnLeave(owner, isShutdown);
 }

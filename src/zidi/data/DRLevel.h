@@ -1,34 +1,11 @@
 #pragma once
 // A level: the row id is the logic level id; ids run from 0 without gaps.
 
-#include "framework/data_table/DataRow.h"
-
-#include <cstdint>
-#include <span>
-#include <string>
-#include <string_view>
-
-namespace Framework {
-class BinaryWriter;
-}
+#include "zidi/data/AssetNameRow.h"
 
 namespace ZIDI {
 
-class DRLevel final : public Framework::DataRowBase {
-public:
-    int Id() const override { return m_Id; }
-    // The level scene's number as decimal text.
-    const std::string& AssetName() const { return m_AssetName; }
-
-    bool ParseDataRow(std::string_view dataRowString, const Framework::UserData& userData) override;
-    bool ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
-                      const Framework::UserData& userData) override;
-    // The byte form of the row (without its length prefix).
-    void WriteDataRow(Framework::BinaryWriter& writer) const;
-
-private:
-    int m_Id = 0;
-    std::string m_AssetName;
-};
+// AssetName: the level scene's number as decimal text.
+using DRLevel = AssetNameRow<LevelTag>;
 
 }  // namespace ZIDI

@@ -17,68 +17,33 @@
 
 namespace ZIDI {
 
-bool DREntity::ParseDataRow(std::string_view dataRowString,
-                            const Framework::UserData& /*userData*/) {
+template <class Tag>
+bool AssetNameRow<Tag>::ParseDataRow(std::string_view dataRowString,
+                                     const Framework::UserData& /*userData*/) {
     DataRowColumns columns(dataRowString);
     m_Id = columns.ReadId();
     m_AssetName = columns.NextString();
     return true;
 }
 
-bool DREntity::ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
-                            const Framework::UserData& /*userData*/) {
+template <class Tag>
+bool AssetNameRow<Tag>::ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
+                                     const Framework::UserData& /*userData*/) {
     Framework::BinaryReader reader(dataRowBytes);
     m_Id = reader.Read7BitEncodedInt32();
     reader.ReadString(m_AssetName);
     return true;
 }
 
-void DREntity::WriteDataRow(Framework::BinaryWriter& writer) const {
+template <class Tag>
+void AssetNameRow<Tag>::WriteDataRow(Framework::BinaryWriter& writer) const {
     writer.Write7BitEncodedInt32(m_Id);
     writer.WriteString(m_AssetName);
 }
 
-bool DRLevel::ParseDataRow(std::string_view dataRowString,
-                           const Framework::UserData& /*userData*/) {
-    DataRowColumns columns(dataRowString);
-    m_Id = columns.ReadId();
-    m_AssetName = columns.NextString();
-    return true;
-}
-
-bool DRLevel::ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
-                           const Framework::UserData& /*userData*/) {
-    Framework::BinaryReader reader(dataRowBytes);
-    m_Id = reader.Read7BitEncodedInt32();
-    reader.ReadString(m_AssetName);
-    return true;
-}
-
-void DRLevel::WriteDataRow(Framework::BinaryWriter& writer) const {
-    writer.Write7BitEncodedInt32(m_Id);
-    writer.WriteString(m_AssetName);
-}
-
-bool DRMusic::ParseDataRow(std::string_view dataRowString,
-                           const Framework::UserData& /*userData*/) {
-    DataRowColumns columns(dataRowString);
-    m_Id = columns.ReadId();
-    m_AssetName = columns.NextString();
-    return true;
-}
-
-bool DRMusic::ParseDataRow(std::span<const std::uint8_t> dataRowBytes,
-                           const Framework::UserData& /*userData*/) {
-    Framework::BinaryReader reader(dataRowBytes);
-    m_Id = reader.Read7BitEncodedInt32();
-    reader.ReadString(m_AssetName);
-    return true;
-}
-
-void DRMusic::WriteDataRow(Framework::BinaryWriter& writer) const {
-    writer.Write7BitEncodedInt32(m_Id);
-    writer.WriteString(m_AssetName);
-}
+template class AssetNameRow<EntityTag>;
+template class AssetNameRow<LevelTag>;
+template class AssetNameRow<MusicTag>;
 
 bool DRNpc::ParseDataRow(std::string_view dataRowString, const Framework::UserData& /*userData*/) {
     DataRowColumns columns(dataRowString);

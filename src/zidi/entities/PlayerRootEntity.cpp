@@ -201,30 +201,29 @@ void PlayerRootEntity::RefreshAddSpeedNode() {
 // ---------------------------------------------------------------- steering
 
 void PlayerRootEntity::Register() {
-    if (m_DownToken != 0)
+    if (!m_FingerDownSubscription.IsNone())
         return;  // already listening
-    m_DownToken = Engine::Input::OnFingerDown().Add([self = Self()](const Engine::Finger& finger) {
-        if (PlayerRootEntity* player = self.Get())
-            player->TouchFingerDown(finger);
-    });
-    m_UpdateToken =
-        Engine::Input::OnFingerUpdate().Add([self = Self()](const Engine::Finger& finger) {
+    m_FingerDownSubscription =
+        Engine::Input::OnFingerDown().Subscribe([self = Self()](const Engine::Finger& finger) {
+            if (PlayerRootEntity* player = self.Get())
+                player->TouchFingerDown(finger);
+        });
+    m_FingerUpdateSubscription =
+        Engine::Input::OnFingerUpdate().Subscribe([self = Self()](const Engine::Finger& finger) {
             if (PlayerRootEntity* player = self.Get())
                 player->TouchFingerUpdate(finger);
         });
-    m_UpToken = Engine::Input::OnFingerUp().Add([self = Self()](const Engine::Finger& finger) {
-        if (PlayerRootEntity* player = self.Get())
-            player->TouchFingerUp(finger);
-    });
+    m_FingerUpSubscription =
+        Engine::Input::OnFingerUp().Subscribe([self = Self()](const Engine::Finger& finger) {
+            if (PlayerRootEntity* player = self.Get())
+                player->TouchFingerUp(finger);
+        });
 }
 
 void PlayerRootEntity::UnRegister() {
-    if (m_DownToken == 0)
-        return;
-    Engine::Input::OnFingerDown().Remove(m_DownToken);
-    Engine::Input::OnFingerUpdate().Remove(m_UpdateToken);
-    Engine::Input::OnFingerUp().Remove(m_UpToken);
-    m_DownToken = m_UpdateToken = m_UpToken = 0;
+    m_FingerDownSubscription.Reset();
+    m_FingerUpdateSubscription.Reset();
+    m_FingerUpSubscription.Reset();
 }
 
 void PlayerRootEntity::ResetData() {

@@ -269,9 +269,9 @@ private:
     int m_MaxFollowNm = 10;
 
     Engine::Ref<Engine::Animator> m_CachedAnimator;
-    Engine::FingerEvent::Token m_DownToken = 0;
-    Engine::FingerEvent::Token m_UpdateToken = 0;
-    Engine::FingerEvent::Token m_UpToken = 0;
+    Engine::Subscription m_FingerDownSubscription;
+    Engine::Subscription m_FingerUpdateSubscription;
+    Engine::Subscription m_FingerUpSubscription;
     // Counts shows, so that the opening's steps of an earlier show do nothing
     // to a pooled instance shown again.
     int m_ShowSerial = 0;

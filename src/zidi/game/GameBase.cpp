@@ -40,24 +40,12 @@ void ParseThemeColor(const std::string& text, Engine::Color& color, int themeInd
 
 }  // namespace
 
-// A mode dropped without its shutdown must not stay subscribed.
-GameBase::~GameBase() {
-    Unsubscribe();
-}
-
-void GameBase::Unsubscribe() {
-    if (Framework::EventComponent* events = events_.Get()) {
-        for (const auto& s : subscriptions_)
-            events->Unsubscribe(s);
-    }
-    subscriptions_.clear();
-}
+GameBase::~GameBase() = default;
 
 void GameBase::OnLoad() {
     Framework::EventComponent* events = GameEntry::Event();
     if (events == nullptr)
         return;
-    events_ = events;
     subscriptions_.push_back(
         events->Subscribe(Framework::ShowEntitySuccessEventArgs::EventId,
                           [this](Framework::EventSender sender, const Framework::GameEventArgs& e) {
@@ -76,7 +64,7 @@ void GameBase::OnLoad() {
 }
 
 void GameBase::OnShutdown() {
-    Unsubscribe();
+    subscriptions_.clear();
     if (Framework::EntityComponent* entities = GameEntry::Entity()) {
         entities->HideAllLoadedEntities();
         entities->HideAllLoadingEntities();

@@ -40,9 +40,8 @@ protected:
     Engine::Ref<PlayerRootEntity> m_PlayerRoot;
 
 private:
-    void Unsubscribe();
-
-    Engine::Ref<Framework::EventComponent> events_;
+    // Held by the mode, so that one dropped without its shutdown does not stay
+    // subscribed.
     std::vector<Framework::EventSubscription> subscriptions_;
 };
 

@@ -43,10 +43,6 @@ void LevelSceneManager::OnCreate() {
 }
 
 void LevelSceneManager::OnDestroy() {
-    if (auto* events = Framework::ComponentRegistry::Get<Framework::EventComponent>()) {
-        for (const auto& s : subscriptions_)
-            events->Unsubscribe(s);
-    }
     subscriptions_.clear();
 }
 

@@ -6,7 +6,6 @@
 
 #include <google/protobuf/message.h>
 
-#include <algorithm>
 #include <array>
 
 namespace ZIDI {
@@ -86,16 +85,17 @@ void NetworkChannelHelper::RegisterTypes() {
 // The bus is taken from the framework's live components rather than a cached
 // slot: at teardown it may go before the channel does.
 void NetworkChannelHelper::Subscribe() {
-    m_Events = Framework::ComponentRegistry::Get<Framework::EventComponent>();
-    if (m_Events == nullptr) {
+    Framework::EventComponent* events =
+        Framework::ComponentRegistry::Get<Framework::EventComponent>();
+    if (events == nullptr) {
         Framework::Log::Warning(
             "Network channel '{0}' has no event bus: its connection events go unheard.",
             m_NetworkChannel->Name());
         return;
     }
-    const auto on = [this](int eventId,
-                           void (NetworkChannelHelper::*handler)(const Framework::GameEventArgs&)) {
-        m_Subscriptions.push_back(m_Events->Subscribe(
+    const auto on = [this, events](int eventId, void (NetworkChannelHelper::*handler)(
+                                                    const Framework::GameEventArgs&)) {
+        m_Subscriptions.push_back(events->Subscribe(
             eventId, [this, handler](Framework::EventSender, const Framework::GameEventArgs& e) {
                 (this->*handler)(e);
             }));
@@ -110,16 +110,7 @@ void NetworkChannelHelper::Subscribe() {
 }
 
 void NetworkChannelHelper::Shutdown() {
-    if (m_Events != nullptr) {
-        // A bus that has gone took its subscriptions with it.
-        const auto& live = Framework::ComponentRegistry::All();
-        if (std::find(live.begin(), live.end(), m_Events) != live.end()) {
-            for (const Framework::EventSubscription& subscription : m_Subscriptions)
-                m_Events->Unsubscribe(subscription);
-        }
-    }
     m_Subscriptions.clear();
-    m_Events = nullptr;
     m_NetworkChannel = nullptr;
 }
 

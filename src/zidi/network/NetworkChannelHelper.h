@@ -100,7 +100,6 @@ private:
     std::map<int, NetworkTypeTable::PacketEntry> m_ServerToClientPacketTypes;
     Framework::MemoryStream m_CachedStream{kCachedStreamCapacity};
     Framework::NetworkChannel* m_NetworkChannel = nullptr;
-    Framework::EventComponent* m_Events = nullptr;
     std::vector<Framework::EventSubscription> m_Subscriptions;
 };
 

@@ -84,7 +84,6 @@ void SceneNpcFollowState::OnEnter(SceneNpcComp& owner, Machine& fsm) {
     SubscribeEvent(SceneNpcFSM::EventId_CheckPointEnter,
                    Handler::Bind(this, &SceneNpcFollowState::OnCheckPointEnter));
     if (Framework::EventComponent* events = GameEntry::Event()) {
-        m_EventBus = events;
         m_DriveSubscription = events->Subscribe(
             PlayerDriveEvent::EventId,
             [this](Framework::EventSender sender, const Framework::GameEventArgs& e) {
@@ -109,10 +108,7 @@ void SceneNpcFollowState::OnExit(SceneNpcComp& owner, Machine& fsm, bool isShutd
 void SceneNpcFollowState::Unsubscribe() {
     UnsubscribeEvent(SceneNpcFSM::EventId_CheckPointEnter,
                      Handler::Bind(this, &SceneNpcFollowState::OnCheckPointEnter));
-    if (Framework::EventComponent* events = m_EventBus.Get())
-        events->Unsubscribe(m_DriveSubscription);
-    m_DriveSubscription = {};
-    m_EventBus.Reset();
+    m_DriveSubscription.Reset();
 }
 
 void SceneNpcFollowState::OnUpdate(SceneNpcComp& owner, Machine& fsm, float dt) {

@@ -85,7 +85,6 @@ private:
     // tween list stays one entry per follower.
     Engine::Tween m_LookTween;
     Framework::EventSubscription m_DriveSubscription;
-    Engine::Ref<Framework::EventComponent> m_EventBus;
 };
 
 class SceneNpcSwoopState final : public SceneNpcStateBase {

@@ -110,8 +110,8 @@ void GameForm::OnOpen(const Framework::UserData& userData) {
     SetActive(m_SpeedPro.Get(), false);
     if (Engine::Image* fg = m_ProgressFg.Get())
         fg->SetFillAmount(0);
+    addMoneySubscription_.Reset();
     if (Framework::EventComponent* events = GameEntry::Event()) {
-        events->Unsubscribe(addMoneySubscription_);
         addMoneySubscription_ = events->Subscribe(
             PlayerAddMoneyEvent::EventId,
             [this](Framework::EventSender sender, const Framework::GameEventArgs& e) {
@@ -122,9 +122,7 @@ void GameForm::OnOpen(const Framework::UserData& userData) {
 
 void GameForm::OnClose(bool isShutdown, const Framework::UserData& userData) {
     UGuiForm::OnClose(isShutdown, userData);
-    if (Framework::EventComponent* events = GameEntry::Event())
-        events->Unsubscribe(addMoneySubscription_);
-    addMoneySubscription_ = {};
+    addMoneySubscription_.Reset();
     StopListeningForDrag();
 }
 
@@ -149,22 +147,20 @@ void GameForm::ListenForFirstDrag() {
     // Only a drag of the run counts, and only one the player would steer by:
     // a finger that went down on a button is no steering.
     const Engine::Ref<GameForm> self(this);
-    m_DragToken = Engine::Input::OnFingerUpdate().Add([self](const Engine::Finger& finger) {
-        GameForm* form = self.Get();
-        const Game* game = Game::TryGetInstance();
-        if (form == nullptr || game == nullptr || game->State != GameState::Started ||
-            finger.StartedOverGui() || finger.ScreenDelta().x == 0)
-            return;
-        form->m_PlayerHasDragged = true;
-        form->StopListeningForDrag();
-    });
+    m_DragSubscription =
+        Engine::Input::OnFingerUpdate().Subscribe([self](const Engine::Finger& finger) {
+            GameForm* form = self.Get();
+            const Game* game = Game::TryGetInstance();
+            if (form == nullptr || game == nullptr || game->State != GameState::Started ||
+                finger.StartedOverGui() || finger.ScreenDelta().x == 0)
+                return;
+            form->m_PlayerHasDragged = true;
+            form->StopListeningForDrag();
+        });
 }
 
 void GameForm::StopListeningForDrag() {
-    if (m_DragToken == 0)
-        return;
-    Engine::Input::OnFingerUpdate().Remove(m_DragToken);
-    m_DragToken = 0;
+    m_DragSubscription.Reset();
 }
 
 void GameForm::ShowGuide(bool show) {

@@ -68,7 +68,7 @@ private:
     float m_RunSeconds = 0;
     bool m_TeachesSteering = false;
     bool m_PlayerHasDragged = false;
-    Engine::FingerEvent::Token m_DragToken = 0;
+    Engine::Subscription m_DragSubscription;
     Framework::EventSubscription addMoneySubscription_;
 };
 

@@ -77,9 +77,12 @@ class EventLog {
 public:
     EventLog() {
         InputSystem& input = InputSystem::Get();
-        input.OnFingerDown().Add([this](const Finger& f) { Add("down", f); });
-        input.OnFingerUpdate().Add([this](const Finger& f) { Add("update", f); });
-        input.OnFingerUp().Add([this](const Finger& f) { Add("up", f); });
+        subscriptions_.push_back(
+            input.OnFingerDown().Subscribe([this](const Finger& f) { Add("down", f); }));
+        subscriptions_.push_back(
+            input.OnFingerUpdate().Subscribe([this](const Finger& f) { Add("update", f); }));
+        subscriptions_.push_back(
+            input.OnFingerUp().Subscribe([this](const Finger& f) { Add("up", f); }));
     }
     // Call after each frame: keys keep their state until the next input phase.
     void NoteKeys() {
@@ -101,6 +104,7 @@ private:
                                     f.ScreenDelta().x, f.ScreenDelta().y, f.IsOverGui(),
                                     f.StartedOverGui(), f.IsTap()));
     }
+    std::vector<Engine::Subscription> subscriptions_;
 };
 
 class InputTest : public Test::WorldFixture {
@@ -116,9 +120,12 @@ protected:
 
 TEST_F(InputTest, MouseIsFingerMinusOneWithItsDeltaInWindowPixelsYUp) {
     std::vector<Finger> downs, updates, ups;
-    input().OnFingerDown().Add([&](const Finger& f) { downs.push_back(f); });
-    input().OnFingerUpdate().Add([&](const Finger& f) { updates.push_back(f); });
-    input().OnFingerUp().Add([&](const Finger& f) { ups.push_back(f); });
+    const Engine::Subscription onDown =
+        input().OnFingerDown().Subscribe([&](const Finger& f) { downs.push_back(f); });
+    const Engine::Subscription onUpdate =
+        input().OnFingerUpdate().Subscribe([&](const Finger& f) { updates.push_back(f); });
+    const Engine::Subscription onUp =
+        input().OnFingerUp().Subscribe([&](const Finger& f) { ups.push_back(f); });
 
     Feed(MouseMotion(10, 10));  // hovering is no finger
     RunFrames(1);
@@ -262,14 +269,14 @@ TEST_F(InputTest, RepeatedPressesAndTouchesInOneFrameAreSeenOneFrameApart) {
 }
 
 TEST_F(InputTest, HandlerRemovedDuringDeliveryIsNotCalled) {
-    Engine::FingerEvent::Token second = 0;
     int firstCalls = 0, secondCalls = 0;
-    input().OnFingerDown().Add([&](const Finger&) {
+    Engine::Subscription second, third;
+    const Engine::Subscription first = input().OnFingerDown().Subscribe([&](const Finger&) {
         ++firstCalls;
-        input().OnFingerDown().Remove(second);  // its owner went away
-        input().OnFingerDown().Add([&](const Finger&) { ++secondCalls; });
+        second.Reset();  // its owner went away
+        third = input().OnFingerDown().Subscribe([&](const Finger&) { ++secondCalls; });
     });
-    second = input().OnFingerDown().Add([&](const Finger&) { ++secondCalls; });
+    second = input().OnFingerDown().Subscribe([&](const Finger&) { ++secondCalls; });
     AddScript()->Push(InputEvent::FingerDown(0, {1, 1}));
     RunFrames(1);
     EXPECT_EQ(firstCalls, 1);
@@ -294,7 +301,8 @@ TEST_P(ScriptTimingTest, EventGoesAtTheFirstInputPhaseAtOrAfterItsTime) {
             "timing"),
         1u);
     long frameSeen = 0;
-    input().OnFingerDown().Add([&](const Finger&) { frameSeen = world().GetTime().frameCount; });
+    const Engine::Subscription onDown = input().OnFingerDown().Subscribe(
+        [&](const Finger&) { frameSeen = world().GetTime().frameCount; });
     RunFrames(static_cast<int>(c.expectedFrame) + 2, c.frameDt);
     EXPECT_EQ(frameSeen, c.expectedFrame);
     EXPECT_TRUE(script->IsFinished());

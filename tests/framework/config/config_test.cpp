@@ -22,20 +22,20 @@ protected:
         resource = &root.AddComponent<Framework::ResourceComponent>();
         resource->SetContentRoot(content.Path().string());
         config = &root.AddComponent<ConfigComponent>();
-        events->Subscribe(Framework::LoadConfigSuccessEventArgs::EventId,
-                          [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                              const auto& s =
-                                  static_cast<const Framework::LoadConfigSuccessEventArgs&>(e);
-                              outcomes.push_back("ok " + s.ConfigAssetName());
-                              lastUserData = s.GetUserData();
-                          });
-        events->Subscribe(Framework::LoadConfigFailureEventArgs::EventId,
-                          [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                              const auto& f =
-                                  static_cast<const Framework::LoadConfigFailureEventArgs&>(e);
-                              outcomes.push_back("fail " + f.ConfigAssetName());
-                              lastUserData = f.GetUserData();
-                          });
+        subscriptions.push_back(events->Subscribe(
+            Framework::LoadConfigSuccessEventArgs::EventId,
+            [this](Framework::EventSender, const Framework::GameEventArgs& e) {
+                const auto& s = static_cast<const Framework::LoadConfigSuccessEventArgs&>(e);
+                outcomes.push_back("ok " + s.ConfigAssetName());
+                lastUserData = s.GetUserData();
+            }));
+        subscriptions.push_back(events->Subscribe(
+            Framework::LoadConfigFailureEventArgs::EventId,
+            [this](Framework::EventSender, const Framework::GameEventArgs& e) {
+                const auto& f = static_cast<const Framework::LoadConfigFailureEventArgs&>(e);
+                outcomes.push_back("fail " + f.ConfigAssetName());
+                lastUserData = f.GetUserData();
+            }));
     }
 
     ::Test::TempDir content;
@@ -44,6 +44,7 @@ protected:
     ConfigComponent* config = nullptr;
     std::vector<std::string> outcomes;
     Framework::UserData lastUserData;
+    std::vector<Framework::EventSubscription> subscriptions;
 };
 
 TEST_F(ConfigTest, EachValueIsKeptInItsFourForms) {

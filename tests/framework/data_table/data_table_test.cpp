@@ -234,19 +234,19 @@ protected:
         resource = &root.AddComponent<Framework::ResourceComponent>();
         resource->SetContentRoot(content.Path().string());
         store = &root.AddComponent<DataTableComponent>();
-        events->Subscribe(Framework::LoadDataTableSuccessEventArgs::EventId,
-                          [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                              const auto& s =
-                                  static_cast<const Framework::LoadDataTableSuccessEventArgs&>(e);
-                              successes.push_back(s.DataTableAssetName());
-                              successData.push_back(s.GetUserData());
-                          });
-        events->Subscribe(Framework::LoadDataTableFailureEventArgs::EventId,
-                          [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                              const auto& f =
-                                  static_cast<const Framework::LoadDataTableFailureEventArgs&>(e);
-                              failures.push_back(f.DataTableAssetName() + ": " + f.ErrorMessage());
-                          });
+        subscriptions.push_back(events->Subscribe(
+            Framework::LoadDataTableSuccessEventArgs::EventId,
+            [this](Framework::EventSender, const Framework::GameEventArgs& e) {
+                const auto& s = static_cast<const Framework::LoadDataTableSuccessEventArgs&>(e);
+                successes.push_back(s.DataTableAssetName());
+                successData.push_back(s.GetUserData());
+            }));
+        subscriptions.push_back(events->Subscribe(
+            Framework::LoadDataTableFailureEventArgs::EventId,
+            [this](Framework::EventSender, const Framework::GameEventArgs& e) {
+                const auto& f = static_cast<const Framework::LoadDataTableFailureEventArgs&>(e);
+                failures.push_back(f.DataTableAssetName() + ": " + f.ErrorMessage());
+            }));
     }
 
     ::Test::TempDir content;
@@ -256,6 +256,7 @@ protected:
     std::vector<std::string> successes;
     std::vector<Framework::UserData> successData;
     std::vector<std::string> failures;
+    std::vector<Framework::EventSubscription> subscriptions;
 };
 
 TEST_F(DataTableStoreTest, TablesAreKeptByRowTypeAndName) {

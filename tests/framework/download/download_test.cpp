@@ -22,20 +22,20 @@ protected:
         download = &go.AddComponent<Framework::DownloadComponent>();
         download->SetEventComponent(&events);
         download->SetDownloadRoot((dir.Path() / "data").string());
-        events.Subscribe(Framework::DownloadSuccessEventArgs::EventId,
-                         [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                             const auto& s =
-                                 static_cast<const Framework::DownloadSuccessEventArgs&>(e);
-                             outcomes.push_back("ok " + s.DownloadPath() + " " +
-                                                std::to_string(s.CurrentLength()));
-                         });
-        events.Subscribe(
+        subscriptions.push_back(events.Subscribe(
+            Framework::DownloadSuccessEventArgs::EventId,
+            [this](Framework::EventSender, const Framework::GameEventArgs& e) {
+                const auto& s = static_cast<const Framework::DownloadSuccessEventArgs&>(e);
+                outcomes.push_back("ok " + s.DownloadPath() + " " +
+                                   std::to_string(s.CurrentLength()));
+            }));
+        subscriptions.push_back(events.Subscribe(
             Framework::DownloadFailureEventArgs::EventId,
             [this](Framework::EventSender, const Framework::GameEventArgs& e) {
                 outcomes.push_back(
                     "fail " +
                     static_cast<const Framework::DownloadFailureEventArgs&>(e).DownloadPath());
-            });
+            }));
     }
     std::string Url(const char* name) const {
         return "file://" + (dir.Path() / "server" / name).string();
@@ -44,6 +44,7 @@ protected:
     ::Test::TempDir dir;
     Framework::DownloadComponent* download = nullptr;
     std::vector<std::string> outcomes;
+    std::vector<Framework::EventSubscription> subscriptions;
 };
 
 TEST_F(DownloadTest, CopiesFileUrlsWithinTheAgentLimit) {

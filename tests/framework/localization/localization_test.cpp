@@ -53,18 +53,18 @@ protected:
         resource = &root.AddComponent<Framework::ResourceComponent>();
         resource->SetContentRoot(content.Path().string());
         localization = &root.AddComponent<LocalizationComponent>();
-        events->Subscribe(Framework::LoadDictionarySuccessEventArgs::EventId,
-                          [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                              const auto& s =
-                                  static_cast<const Framework::LoadDictionarySuccessEventArgs&>(e);
-                              outcomes.push_back("ok " + s.DictionaryAssetName());
-                          });
-        events->Subscribe(Framework::LoadDictionaryFailureEventArgs::EventId,
-                          [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                              const auto& f =
-                                  static_cast<const Framework::LoadDictionaryFailureEventArgs&>(e);
-                              outcomes.push_back("fail " + f.DictionaryAssetName());
-                          });
+        subscriptions.push_back(events->Subscribe(
+            Framework::LoadDictionarySuccessEventArgs::EventId,
+            [this](Framework::EventSender, const Framework::GameEventArgs& e) {
+                const auto& s = static_cast<const Framework::LoadDictionarySuccessEventArgs&>(e);
+                outcomes.push_back("ok " + s.DictionaryAssetName());
+            }));
+        subscriptions.push_back(events->Subscribe(
+            Framework::LoadDictionaryFailureEventArgs::EventId,
+            [this](Framework::EventSender, const Framework::GameEventArgs& e) {
+                const auto& f = static_cast<const Framework::LoadDictionaryFailureEventArgs&>(e);
+                outcomes.push_back("fail " + f.DictionaryAssetName());
+            }));
     }
 
     ::Test::TempDir content;
@@ -72,6 +72,7 @@ protected:
     Framework::ResourceComponent* resource = nullptr;
     LocalizationComponent* localization = nullptr;
     std::vector<std::string> outcomes;
+    std::vector<Framework::EventSubscription> subscriptions;
 };
 
 TEST_F(LocalizationTest, CurrentLanguageFallsBackToTheSystemLanguage) {

@@ -163,7 +163,7 @@ TEST_F(NetworkChannelTest, ComponentOwnsNamedChannelsAndReportsOnTheBus) {
     auto& events = host.AddComponent<Framework::EventComponent>();
     auto& network = host.AddComponent<Framework::NetworkComponent>();
     std::vector<std::string> seen;
-    events.Subscribe(
+    const Framework::EventSubscription subscription = events.Subscribe(
         Framework::NetworkErrorEventArgs::EventId,
         [&](Framework::EventSender sender, const Framework::GameEventArgs& e) {
             EXPECT_EQ(sender, &network);

@@ -35,18 +35,18 @@ protected:
         audio = backend.get();
         sound->SetBackend(std::move(backend));
 
-        events->Subscribe(
+        subscriptions.push_back(events->Subscribe(
             Framework::PlaySoundSuccessEventArgs::EventId,
             [this](Framework::EventSender, const Framework::GameEventArgs& e) {
                 successes.push_back(
                     static_cast<const Framework::PlaySoundSuccessEventArgs&>(e).SerialId());
-            });
-        events->Subscribe(Framework::PlaySoundFailureEventArgs::EventId,
-                          [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                              const auto& failure =
-                                  static_cast<const Framework::PlaySoundFailureEventArgs&>(e);
-                              failures.emplace_back(failure.SerialId(), failure.ErrorCode());
-                          });
+            }));
+        subscriptions.push_back(events->Subscribe(
+            Framework::PlaySoundFailureEventArgs::EventId,
+            [this](Framework::EventSender, const Framework::GameEventArgs& e) {
+                const auto& failure = static_cast<const Framework::PlaySoundFailureEventArgs&>(e);
+                failures.emplace_back(failure.SerialId(), failure.ErrorCode());
+            }));
     }
 
     // The voice the backend plays for the group's first agent.
@@ -61,6 +61,7 @@ protected:
     Engine::NullAudioBackend* audio = nullptr;
     std::vector<int> successes;
     std::vector<std::pair<int, PlaySoundErrorCode>> failures;
+    std::vector<Framework::EventSubscription> subscriptions;
 };
 
 TEST_F(SoundTest, PlaysOnALaterFrameWithTheGroupsMix) {

@@ -41,10 +41,10 @@ protected:
                              Framework::ShowEntitySuccessEventArgs::EventId,
                              Framework::ShowEntityFailureEventArgs::EventId,
                              Framework::HideEntityCompleteEventArgs::EventId}) {
-            events->Subscribe(id,
-                              [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                                  fired.push_back(Copy(e));
-                              });
+            subscriptions.push_back(events->Subscribe(
+                id, [this](Framework::EventSender, const Framework::GameEventArgs& e) {
+                    fired.push_back(Copy(e));
+                }));
         }
     }
 
@@ -69,6 +69,7 @@ protected:
     Framework::UIComponent* ui = nullptr;
     Framework::EntityComponent* entities = nullptr;
     std::vector<std::shared_ptr<const Framework::GameEventArgs>> fired;
+    std::vector<Framework::EventSubscription> subscriptions;
 
 private:
     template <class T>

@@ -16,22 +16,23 @@ protected:
         auto& events = go.AddComponent<Framework::EventComponent>();
         web = &go.AddComponent<Framework::WebRequestComponent>();
         web->SetEventComponent(&events);
-        events.Subscribe(
+        subscriptions.push_back(events.Subscribe(
             Framework::WebRequestSuccessEventArgs::EventId,
             [this](Framework::EventSender, const Framework::GameEventArgs& e) {
                 const auto& s = static_cast<const Framework::WebRequestSuccessEventArgs&>(e);
                 answers.push_back(std::to_string(s.SerialId()) + " " + s.GetWebResponseBytes());
-            });
-        events.Subscribe(
+            }));
+        subscriptions.push_back(events.Subscribe(
             Framework::WebRequestFailureEventArgs::EventId,
             [this](Framework::EventSender, const Framework::GameEventArgs& e) {
                 const auto& f = static_cast<const Framework::WebRequestFailureEventArgs&>(e);
                 answers.push_back(std::to_string(f.SerialId()) + " failed: " + f.ErrorMessage());
-            });
+            }));
     }
     ::Test::TempDir dir;
     Framework::WebRequestComponent* web = nullptr;
     std::vector<std::string> answers;
+    std::vector<Framework::EventSubscription> subscriptions;
 };
 
 TEST_F(WebRequestTest, AnswersFileUrlsInPriorityOrderAndFailsTheRest) {

@@ -1,10 +1,14 @@
 #include "support/TestWorld.h"
 
+#include "engine/scene/GameObject.h"
 #include "framework/data_table/BinaryReader.h"
 #include "framework/data_table/DataTable.h"
+#include "framework/data_table/DataTableComponent.h"
 #include "framework/data_table/DataTableReader.h"
 #include "zidi/data/BinaryReaderExtension.h"
+#include "zidi/data/DREntity.h"
 #include "zidi/data/DRLevel.h"
+#include "zidi/data/DRMusic.h"
 #include "zidi/data/DRNpc.h"
 #include "zidi/data/DRPlayer.h"
 #include "zidi/data/DRSceneTheme.h"
@@ -101,6 +105,38 @@ TEST(DataRowTextTest, TableReadFailsOnABadRowAndKeepsTheRowsBefore) {
     EXPECT_EQ(table.Count(), 1u);
     EXPECT_TRUE(
         log.Contains(Engine::LogLevel::Warning, "Can not parse data table string with exception"));
+}
+
+// The rows that only name an asset share one type per tag: the typed store
+// must still tell their tables apart.
+class AssetNameRowTest : public ::Test::WorldFixture {};
+
+TEST_F(AssetNameRowTest, EachTagKeepsATableOfItsOwn) {
+    auto& tables =
+        Engine::GameObject::Create("Framework").AddComponent<Framework::DataTableComponent>();
+    auto* entities = tables.CreateDataTable<ZIDI::DREntity>();
+    ASSERT_NE(entities, nullptr);
+    ASSERT_TRUE(entities->AddDataRow(std::string_view("\t7\t\tEntity template"), {}));
+    EXPECT_EQ(tables.GetDataTable<ZIDI::DRLevel>(), nullptr);
+    EXPECT_EQ(tables.GetDataTable<ZIDI::DRMusic>(), nullptr);
+
+    auto* levels = tables.CreateDataTable<ZIDI::DRLevel>();
+    ASSERT_NE(levels, nullptr) << "an unnamed table of another tag is no duplicate";
+    ASSERT_TRUE(levels->AddDataRow(std::string_view("\t7\t\t12"), {}));
+    EXPECT_EQ(tables.GetDataTable<ZIDI::DREntity>()->GetDataRow(7)->AssetName(), "Entity template");
+    EXPECT_EQ(tables.GetDataTable<ZIDI::DRLevel>()->GetDataRow(7)->AssetName(), "12");
+}
+
+TEST(DataRowBytesTest, AssetNameRowReadsWhatItWrites) {
+    const auto music = ParseText<ZIDI::DRMusic>("\t300\ta comment\tMusic/Theme");
+    Framework::BinaryWriter writer;
+    music.WriteDataRow(writer);
+    ZIDI::DRMusic back;
+    const std::string& bytes = writer.Bytes();
+    ASSERT_TRUE(back.ParseDataRow(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {}));
+    EXPECT_EQ(back.Id(), 300);
+    EXPECT_EQ(back.AssetName(), "Music/Theme");
 }
 
 TEST(DataRowBytesTest, NpcRowHasItsWireForm) {

@@ -27,16 +27,16 @@ protected:
         resource = &root.AddComponent<Framework::ResourceComponent>();
         resource->SetContentRoot(content.Path().string());
         store = &root.AddComponent<Framework::DataTableComponent>();
-        events->Subscribe(Framework::LoadDataTableSuccessEventArgs::EventId,
-                          [this](Framework::EventSender, const Framework::GameEventArgs& e) {
-                              const auto& s =
-                                  static_cast<const Framework::LoadDataTableSuccessEventArgs&>(e);
-                              if (Framework::IsUserData(s.GetUserData(), this))
-                                  loaded.push_back(s.DataTableAssetName());
-                          });
-        events->Subscribe(
+        subscriptions.push_back(events->Subscribe(
+            Framework::LoadDataTableSuccessEventArgs::EventId,
+            [this](Framework::EventSender, const Framework::GameEventArgs& e) {
+                const auto& s = static_cast<const Framework::LoadDataTableSuccessEventArgs&>(e);
+                if (Framework::IsUserData(s.GetUserData(), this))
+                    loaded.push_back(s.DataTableAssetName());
+            }));
+        subscriptions.push_back(events->Subscribe(
             Framework::LoadDataTableFailureEventArgs::EventId,
-            [this](Framework::EventSender, const Framework::GameEventArgs&) { ++failures; });
+            [this](Framework::EventSender, const Framework::GameEventArgs&) { ++failures; }));
     }
 
     void Load(std::string_view tableName, std::string_view assetName, std::string_view text) {
@@ -50,6 +50,7 @@ protected:
     Framework::DataTableComponent* store = nullptr;
     std::vector<std::string> loaded;
     int failures = 0;
+    std::vector<Framework::EventSubscription> subscriptions;
 };
 
 TEST_F(DataTableExtensionTest, TableNamesChooseTheRowTypeAndTheTableName) {

@@ -58,10 +58,10 @@ protected:
 
     template <class Event>
     void Record(std::string what) {
-        events->Subscribe(Event::EventId,
-                          [this, what](Framework::EventSender, const Framework::GameEventArgs&) {
-                              outcomes.push_back(what);
-                          });
+        subscriptions.push_back(events->Subscribe(
+            Event::EventId, [this, what](Framework::EventSender, const Framework::GameEventArgs&) {
+                outcomes.push_back(what);
+            }));
     }
 
     std::vector<std::string> Warnings() const {
@@ -87,6 +87,7 @@ protected:
     Framework::ConfigComponent* config = nullptr;
     Framework::LocalizationComponent* localization = nullptr;
     std::vector<std::string> outcomes;
+    std::vector<Framework::EventSubscription> subscriptions;
 };
 
 TEST_F(ShippedContentTest, EveryTableLoadsWithTheRowsTheGameReliesOn) {

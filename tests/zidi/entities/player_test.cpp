@@ -438,11 +438,12 @@ TEST_F(PlayerTest, BoardingACarThenAMotorcycleAnnouncesEachChangeOnce) {
     Game::Instance().State = GameState::Started;
     PlayerRootEntity& player = ShowPlayer();
     std::vector<PlayerState> boarded;
-    events->Subscribe(PlayerDriveEvent::EventId,
-                      [&](Framework::EventSender sender, const Framework::GameEventArgs& e) {
-                          EXPECT_EQ(sender, &player);
-                          boarded.push_back(static_cast<const PlayerDriveEvent&>(e).PlayerState);
-                      });
+    const Framework::EventSubscription subscription = events->Subscribe(
+        PlayerDriveEvent::EventId,
+        [&](Framework::EventSender sender, const Framework::GameEventArgs& e) {
+            EXPECT_EQ(sender, &player);
+            boarded.push_back(static_cast<const PlayerDriveEvent&>(e).PlayerState);
+        });
     PlaceObstacle(CheckObstacleType::Car, 2);
     RunSeconds(0.5f, kStep);
     ASSERT_EQ(player.CurPlayerState(), PlayerState::Car);

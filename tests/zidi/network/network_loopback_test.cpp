@@ -115,14 +115,14 @@ TEST_F(NetworkLoopbackTest, ServerDroppingTheConnectionFiresClosed) {
     LoopbackServer server(false);
     Framework::NetworkChannel& channel = Connect(server, ServiceType::Tcp, 0);
     int closedEvents = 0;
-    events.Subscribe(Framework::NetworkClosedEventArgs::EventId,
-                     [&](Framework::EventSender, const Framework::GameEventArgs& e) {
-                         const auto& closed =
-                             static_cast<const Framework::NetworkClosedEventArgs&>(e);
-                         EXPECT_EQ(closed.Channel, &channel);
-                         EXPECT_EQ(closed.ChannelName, "Test");
-                         ++closedEvents;
-                     });
+    const Framework::EventSubscription subscription = events.Subscribe(
+        Framework::NetworkClosedEventArgs::EventId,
+        [&](Framework::EventSender, const Framework::GameEventArgs& e) {
+            const auto& closed = static_cast<const Framework::NetworkClosedEventArgs&>(e);
+            EXPECT_EQ(closed.Channel, &channel);
+            EXPECT_EQ(closed.ChannelName, "Test");
+            ++closedEvents;
+        });
     server.DropClient();
     EXPECT_TRUE(RunUntil([&] { return closedEvents == 1; }));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "Network channel 'Test' closed."));

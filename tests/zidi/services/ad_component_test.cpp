@@ -75,13 +75,14 @@ protected:
     ADComponentTest() {
         ad.Open = true;
         InitGameEntry();
-        events.Subscribe(ZIDI::ZDADEvent::EventId,
-                         [this](Framework::EventSender sender, const Framework::GameEventArgs& e) {
-                             EXPECT_EQ(sender, &ad);
-                             const auto& ade = static_cast<const ZIDI::ZDADEvent&>(e);
-                             seen.push_back({ade.ZDADType(), ade.ZDADAction(), ade.ADResult(),
-                                             ade.SDKPlatform(), ade.ADScene()});
-                         });
+        subscriptions.push_back(events.Subscribe(
+            ZIDI::ZDADEvent::EventId,
+            [this](Framework::EventSender sender, const Framework::GameEventArgs& e) {
+                EXPECT_EQ(sender, &ad);
+                const auto& ade = static_cast<const ZIDI::ZDADEvent&>(e);
+                seen.push_back({ade.ZDADType(), ade.ZDADAction(), ade.ADResult(), ade.SDKPlatform(),
+                                ade.ADScene()});
+            }));
     }
 
     RecordingHelper& InstallRecordingHelper(bool ready) {
@@ -93,6 +94,7 @@ protected:
 
     ZIDI::ADComponent& ad = host.AddComponent<ZIDI::ADComponent>();
     std::vector<SeenEvent> seen;
+    std::vector<Framework::EventSubscription> subscriptions;
 };
 
 TEST_F(ADComponentTest, OfflineRewardedVideoClosesAtOnceThenQueuesRewardAndClose) {

@@ -24,12 +24,13 @@ using ZIDI::UserData;
 class UserComponentTest : public ServicesTest::ServicesFixture {
 protected:
     UserComponentTest() {
-        events.Subscribe(ZIDI::UserDataChangedEvent::EventId, [this](Framework::EventSender sender,
-                                                                     const auto& e) {
-            const auto& changed = static_cast<const ZIDI::UserDataChangedEvent&>(e);
-            delivered.push_back(*changed.Data);
-            EXPECT_EQ(sender, &user());
-        });
+        subscriptions.push_back(events.Subscribe(
+            ZIDI::UserDataChangedEvent::EventId,
+            [this](Framework::EventSender sender, const auto& e) {
+                const auto& changed = static_cast<const ZIDI::UserDataChangedEvent&>(e);
+                delivered.push_back(*changed.Data);
+                EXPECT_EQ(sender, &user());
+            }));
     }
     UserComponent& user() {
         if (user_ == nullptr) {
@@ -44,6 +45,7 @@ protected:
     }
 
     std::vector<UserData> delivered;
+    std::vector<Framework::EventSubscription> subscriptions;
 
 private:
     UserComponent* user_ = nullptr;

@@ -1,4 +1,4 @@
-#include "framework/ui/TemplateInstancePool.h"
+#include "framework/instance/TemplateInstancePool.h"
 
 #include "engine/scene/Document.h"
 #include "engine/scene/GameObject.h"
