@@ -120,8 +120,8 @@ public:
         const auto it = clips_.find(clip);
         if (it == clips_.end())
             return 0;
-        return static_cast<float>(it->second.chunk->alen / static_cast<Uint32>(FrameBytes())) /
-               static_cast<float>(frequency_);
+        const Uint32 wholeFrames = it->second.chunk->alen / static_cast<Uint32>(FrameBytes());
+        return static_cast<float>(wholeFrames) / static_cast<float>(frequency_);
     }
 
     AudioVoiceId Play(AudioClipId clip, const AudioPlayParams& params,

@@ -76,7 +76,7 @@ public:
     void CloseAllLoadedUIForms(const UserData& userData = {});
     void CloseAllLoadingUIForms();
     // Brings the form to the top of its group.
-    void RefocusUIForm(UIForm& uiForm, const UserData& userData = {});
+    void RefocusUIForm(UIForm& uiForm, const UserData& userData = {}) const;
 
     // Where templates come from; by default the registered resource loader.
     void SetResourceComponent(ResourceComponent* resource);
@@ -96,7 +96,7 @@ private:
     void OnTemplateFailed(int serialId, const std::string& errorMessage);
     void OpenInstance(int serialId, LoadingForm request, Engine::GameObject& instance,
                       bool isNewInstance, float duration);
-    void FailOpen(int serialId, const LoadingForm& request, const std::string& errorMessage);
+    void FailOpen(int serialId, const LoadingForm& request, const std::string& errorMessage) const;
     void RecycleClosedForms();
     void DropVanishedForms();
     void UpdateForms();
