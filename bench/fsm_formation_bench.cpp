@@ -150,7 +150,8 @@ public:
         const int capacity = std::min(2 * row_, 10);
         const int k = takenInRow_++;
         const float side = k % 2 == 1 ? 1.f : -1.f;
-        const Engine::Vec3 slot{side * 0.8f * static_cast<float>((k + 1) / 2), 0,
+        const int pairsOut = (k + 1) / 2;
+        const Engine::Vec3 slot{side * 0.8f * static_cast<float>(pairsOut), 0,
                                 -1.5f * static_cast<float>(row_)};
         if (takenInRow_ == capacity) {
             ++row_;

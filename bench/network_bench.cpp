@@ -73,7 +73,7 @@ private:
         asio::ip::tcp::socket client(io_);
         acceptor_.accept(client);
         client.set_option(asio::ip::tcp::no_delay(true));
-        std::vector<std::uint8_t> chunk(64 * 1024);
+        std::vector<std::uint8_t> chunk(std::size_t{64} * 1024);
         std::vector<std::uint8_t> answer;
         std::size_t pending = 0;
         for (;;) {

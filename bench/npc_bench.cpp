@@ -271,8 +271,9 @@ private:
     ZIDI::SceneNpcComp* PlaceNpc(int index) {
         auto& npc = Engine::GameObject::Create("NPC1");
         npc.SetLayer(kNpcLayer);
+        const int rowIndex = index / kLanes;
         npc.GetTransform().SetPosition({-4.f + 2.f * static_cast<float>(index % kLanes), 0,
-                                        5.f + static_cast<float>(index / kLanes)});
+                                        5.f + static_cast<float>(rowIndex)});
         npc.AddComponent<Engine::Rigidbody>().SetIsKinematic(true);
         npc.AddComponent<Engine::BoxCollider>();
         auto& body = Engine::GameObject::Create("Body", &npc.GetTransform());

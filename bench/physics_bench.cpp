@@ -61,7 +61,8 @@ Engine::Vec3 RunnerStart(int runner) {
     return {-4.f + 2.f * static_cast<float>(runner), 0.9f, 0};
 }
 float TrackEnd(int boxes) {
-    return kRowSpacing * static_cast<float>(boxes / kLanes);
+    const int rows = boxes / kLanes;
+    return kRowSpacing * static_cast<float>(rows);
 }
 Engine::Vec3 NextRunnerPosition(Engine::Vec3 position, int boxes) {
     position.z += kRunPerStep;

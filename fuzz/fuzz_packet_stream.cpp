@@ -50,7 +50,9 @@ struct Target {
 };
 
 Target& TheTarget() {
-    static Target* target = new Target();  // outlives the fuzzer's exit
+    // Never freed, so that it outlives the fuzzer's exit.
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory)
+    static Target* target = new Target();
     return *target;
 }
 

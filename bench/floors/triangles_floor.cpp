@@ -81,7 +81,8 @@ void BuildCrowd(long triangles, std::vector<Vertex>& vertices, std::vector<GLuin
     constexpr int kAcross = 5;
     for (int body = 0; static_cast<long>(indices.size() / 3) < triangles; ++body) {
         const float x = -4.f + 2.f * static_cast<float>(body % kAcross);
-        const float z = 1.5f * static_cast<float>(body / kAcross);
+        const int rowIndex = body / kAcross;
+        const float z = 1.5f * static_cast<float>(rowIndex);
         AddBody({x, 0.6f, z}, 0.5f, vertices, indices);
     }
     indices.resize(static_cast<std::size_t>(triangles) * 3);
@@ -137,7 +138,9 @@ public:
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
         glEnableVertexAttribArray(1);
+        // GL takes the offset into the bound buffer as a pointer.
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              // NOLINTNEXTLINE(performance-no-int-to-ptr)
                               reinterpret_cast<const void*>(sizeof(glm::vec3)));
     }
     ~Crowd() {
@@ -155,7 +158,9 @@ public:
         for (long d = 0; d < draws_; ++d) {
             const GLsizei from = static_cast<GLsizei>(triangles * d / draws_) * 3;
             const GLsizei to = static_cast<GLsizei>(triangles * (d + 1) / draws_) * 3;
+            // GL takes the offset into the bound buffer as a pointer.
             glDrawElements(GL_TRIANGLES, to - from, GL_UNSIGNED_INT,
+                           // NOLINTNEXTLINE(performance-no-int-to-ptr)
                            reinterpret_cast<const void*>(from * sizeof(GLuint)));
         }
         return triangles;

@@ -25,7 +25,7 @@ GameWorldFixture::~GameWorldFixture() {
 }
 
 void GameWorldFixture::Boot(std::string deviceLanguage, bool packageMode, std::string packPath,
-                            std::string contentRoot) {
+                            const std::string& contentRoot) {
     Engine::Paths::SetContentRoot(contentRoot);
     Engine::Paths::SetDataFolder(data_.Path().string());
     const std::string launcher = ReadFile(std::string(ZIDI_TEST_CONTENT_DIR) + "/Launcher.scene");

@@ -25,7 +25,7 @@ protected:
     // Loads the start-up scene and hands its services their folders. Write
     // settings into DataDir() before calling it to start from a stored record.
     void Boot(std::string deviceLanguage = "English", bool packageMode = false,
-              std::string packPath = {}, std::string contentRoot = ZIDI_TEST_CONTENT_DIR);
+              std::string packPath = {}, const std::string& contentRoot = ZIDI_TEST_CONTENT_DIR);
     // Runs frames until `done` answers true or `maxSeconds` of game time pass.
     bool RunUntil(const std::function<bool()>& done, float maxSeconds = 10.f);
 

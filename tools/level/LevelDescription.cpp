@@ -365,10 +365,11 @@ std::optional<PieceLibrary> ParsePieceLibrary(std::string_view text,
         for (const auto& [key, list] : piece.items()) {
             if (key == "comment")
                 continue;
+            const std::string member = std::string(where).append(": ").append(key);
             if (!IsListKey(key))
-                errors.push_back(where + ": " + key + " is not a list a piece may hold");
+                errors.push_back(member + " is not a list a piece may hold");
             else if (!list.is_array())
-                errors.push_back(where + ": " + key + " is not a list");
+                errors.push_back(member + " is not a list");
         }
         library.pieces.emplace(name, piece.dump());
     }
@@ -417,6 +418,7 @@ std::optional<LevelDescription> ParseLevelDescription(std::string_view text,
 std::string LayoutOf(const LevelDescription& d) {
     const auto spots = [](const auto& list, auto fields) {
         std::vector<std::string> texts;
+        texts.reserve(list.size());
         for (const auto& item : list)
             texts.push_back(fields(item).dump());
         std::sort(texts.begin(), texts.end());

@@ -261,8 +261,9 @@ SceneNode Roadblock(const Spot& spot, std::size_t index, Skin skin, const Palett
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 3; ++column) {
             const double x = -0.93 + 0.93 * column + (row == 1 ? 0.2 : 0);
-            block.Add(Block(Numbered("Brick", static_cast<std::size_t>(row * 3 + column)), "box",
-                            look.bricks[static_cast<std::size_t>((row + column) % 2)],
+            block.Add(Block(Numbered("Brick", static_cast<std::size_t>(row) * 3 +
+                                                  static_cast<std::size_t>(column)),
+                            "box", look.bricks[static_cast<std::size_t>((row + column) % 2)],
                             {x, 0.3 + 0.6 * row, 0}, {0.9, 0.58, 0.5}));
         }
     }

@@ -511,6 +511,7 @@ std::vector<std::string> FindHiddenOpening(std::string_view sceneText, const Ope
                 Note(hidden, solid.node, t);
     }
     std::vector<std::string> problems;
+    problems.reserve(hidden.size());
     for (const Hidden& entry : hidden)
         problems.push_back(Describe(entry));
     return problems;

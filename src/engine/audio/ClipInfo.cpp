@@ -82,8 +82,8 @@ float WavInfo::Seconds() const {
     const int frameBytes = channels * bytesPerSample;
     if (frequency <= 0 || frameBytes <= 0)
         return 0;
-    return static_cast<float>(dataBytes / static_cast<std::uint32_t>(frameBytes)) /
-           static_cast<float>(frequency);
+    const std::uint32_t wholeFrames = dataBytes / static_cast<std::uint32_t>(frameBytes);
+    return static_cast<float>(wholeFrames) / static_cast<float>(frequency);
 }
 
 bool ReadWavInfo(std::string_view wavBytes, WavInfo& info, std::string* error) {

@@ -132,8 +132,8 @@ public:
             return 0;
         if (!it->second.chunk)
             return it->second.streamedSeconds;
-        return static_cast<float>(it->second.chunk->alen / static_cast<Uint32>(FrameBytes())) /
-               static_cast<float>(frequency_);
+        const Uint32 wholeFrames = it->second.chunk->alen / static_cast<Uint32>(FrameBytes());
+        return static_cast<float>(wholeFrames) / static_cast<float>(frequency_);
     }
 
     AudioVoiceId Play(AudioClipId clip, const AudioPlayParams& params,

@@ -27,7 +27,7 @@ inline constexpr int kMaxNesting = 512;
 // A string (a member name too) longer than this, counted in bytes as the
 // text writes it (escapes included), is refused. The shipped content's
 // longest string is under 200 bytes.
-inline constexpr std::size_t kMaxStringBytes = 64 * 1024;
+inline constexpr std::size_t kMaxStringBytes = std::size_t{64} * 1024;
 
 struct Limits {
     int maxNesting = kMaxNesting;

@@ -174,7 +174,7 @@ GlProfile Application::ContextProfile() const {
     return window_ ? window_->profile : GlProfile::Core;
 }
 
-void Application::UpdateDrawableSize() {
+void Application::UpdateDrawableSize() const {
     const Vec2 size = DrawableSize();
     if (size.x > 0 && size.y > 0 && !(size == UIScreen::Size()))
         UIScreen::SetSize(size);

@@ -94,7 +94,7 @@ private:
     struct FrameBench;
     bool PumpWindowEvents();
     void RunOneFrame(World& world, float realSeconds);
-    void UpdateDrawableSize();
+    void UpdateDrawableSize() const;
     void UpdatePause();
     void MaybeTakeScreenshot(const World& world);
     bool FinishBenchFrame(double frameMs, double gameTime);

@@ -8,6 +8,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,7 +43,7 @@ unsigned ReadCullingMask(const DocumentNode& node, unsigned fallback, const std:
         const std::string name = node.At(i).AsString();
         const int layer = Layers::NameToLayer(name);
         if (layer < 0) {
-            Log::Warning("Camera '" + owner + "' names the unknown layer '" + name + "'.");
+            Log::Warning(fmt::format("Camera '{}' names the unknown layer '{}'.", owner, name));
             continue;
         }
         mask |= 1u << layer;

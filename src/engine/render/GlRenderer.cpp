@@ -146,7 +146,9 @@ struct BillboardUniforms {
 void SetFloatAttribute(GLuint location, GLint size, GLsizei stride, std::size_t offset,
                        GLuint divisor) {
     glEnableVertexAttribArray(location);
+    // GL takes the offset into the bound buffer as a pointer.
     glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                          // NOLINTNEXTLINE(performance-no-int-to-ptr)
                           reinterpret_cast<const void*>(offset));
     glVertexAttribDivisor(location, divisor);
 }
@@ -346,7 +348,7 @@ struct GlRenderer::Impl {
         return &levels[slot];
     }
 
-    GpuMesh Upload(const MeshData& data) {
+    GpuMesh Upload(const MeshData& data) const {
         GpuMesh mesh;
         glGenVertexArrays(1, &mesh.vao);
         glBindVertexArray(mesh.vao);
@@ -366,8 +368,9 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         constexpr GLsizei stride = sizeof(MeshInstance);
         for (GLuint column = 0; column < 4; ++column)
-            SetFloatAttribute(3 + column, 4, stride,
-                              offsetof(MeshInstance, model) + column * 4 * sizeof(float), 1);
+            SetFloatAttribute(
+                3 + column, 4, stride,
+                offsetof(MeshInstance, model) + std::size_t{column} * 4 * sizeof(float), 1);
         SetFloatAttribute(7, 4, stride, offsetof(MeshInstance, color), 1);
         SetFloatAttribute(8, 4, stride, offsetof(MeshInstance, uvTransform), 1);
         glBindVertexArray(0);
@@ -384,7 +387,7 @@ struct GlRenderer::Impl {
         return texture;
     }
 
-    GLuint LoadTexture(const std::string& name) {
+    GLuint LoadTexture(const std::string& name) const {
         // The application hands the content root's own reader, which refuses
         // names that leave the root.
         const auto bytes = readAsset(name);
@@ -434,7 +437,7 @@ struct GlRenderer::Impl {
         glDisable(GL_SCISSOR_TEST);
     }
 
-    void SetMeshUniforms(const RenderView& view) {
+    void SetMeshUniforms(const RenderView& view) const {
         const MeshUniforms& u = meshUniforms;
         const SceneLighting& l = view.lighting;
         const Mat4 viewProjection = view.projection * view.view;
@@ -485,7 +488,7 @@ struct GlRenderer::Impl {
         return drawCalls;
     }
 
-    int DrawBillboards(const RenderView& view) {
+    int DrawBillboards(const RenderView& view) const {
         if (view.billboards.empty())
             return 0;
         glUseProgram(billboardProgram);

@@ -44,12 +44,16 @@ GLuint TextureOf(ImTextureID id) {
 }
 
 ImTextureID IdOf(GLuint texture) {
+    // ImGui carries a texture name as a pointer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
 }
 
 void SetAttribute(GLuint location, GLint size, GLenum type, bool normalized, std::size_t offset) {
     glEnableVertexAttribArray(location);
     glVertexAttribPointer(location, size, type, normalized ? GL_TRUE : GL_FALSE, sizeof(ImDrawVert),
+                          // GL takes the offset into the bound buffer as a pointer.
+                          // NOLINTNEXTLINE(performance-no-int-to-ptr)
                           reinterpret_cast<const void*>(offset));
 }
 
@@ -124,7 +128,7 @@ struct ImGuiGlRenderer::Objects {
         io.Fonts->SetTexID(IdOf(fontTexture));
     }
 
-    void SetUpState(const ImDrawData& drawData, int framebufferWidth, int framebufferHeight) {
+    void SetUpState(const ImDrawData& drawData, int framebufferWidth, int framebufferHeight) const {
         glEnable(GL_BLEND);
         glBlendEquation(GL_FUNC_ADD);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -153,7 +157,7 @@ struct ImGuiGlRenderer::Objects {
     }
 
     void DrawList(const ImDrawList& list, const ImDrawData& drawData, int framebufferWidth,
-                  int framebufferHeight) {
+                  int framebufferHeight) const {
         glBufferData(GL_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(list.VtxBuffer.Size) *
                          static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
@@ -166,6 +170,8 @@ struct ImGuiGlRenderer::Objects {
         const ImVec2 scale = drawData.FramebufferScale;
         for (const ImDrawCmd& command : list.CmdBuffer) {
             if (command.UserCallback != nullptr) {
+                // ImGui's marker is an integer cast to a callback.
+                // NOLINTNEXTLINE(performance-no-int-to-ptr)
                 if (command.UserCallback == ImDrawCallback_ResetRenderState)
                     SetUpState(drawData, framebufferWidth, framebufferHeight);
                 else
@@ -184,7 +190,9 @@ struct ImGuiGlRenderer::Objects {
             glBindTexture(GL_TEXTURE_2D, TextureOf(command.GetTexID()));
             // Without the vertex-offset flag ImGui keeps every VtxOffset 0, as
             // OpenGL ES 3.0 has no base-vertex draw.
+            // GL takes the offset into the bound buffer as a pointer.
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.ElemCount), kIndexType,
+                           // NOLINTNEXTLINE(performance-no-int-to-ptr)
                            reinterpret_cast<const void*>(command.IdxOffset * sizeof(ImDrawIdx)));
         }
     }

@@ -16,7 +16,7 @@ namespace {
 std::string PathOf(const GameObject& object) {
     std::string path = object.Name();
     for (const Transform* t = object.GetTransform().Parent(); t != nullptr; t = t->Parent())
-        path = t->GetGameObject().Name() + "/" + path;
+        path.insert(0, t->GetGameObject().Name() + "/");
     return path;
 }
 

@@ -43,7 +43,7 @@ DrawBatch& BatchFor(std::vector<DrawBatch>& batches, const MeshRenderer& rendere
 }
 
 float ColumnLength(const Mat4& m, int column) {
-    const float* c = m.m + column * 4;
+    const float* c = m.m + static_cast<std::ptrdiff_t>(column) * 4;
     return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
 }
 

@@ -210,6 +210,8 @@ std::string DocumentNode::Dump() const {
     return J(json_).dump();
 }
 
+// The implicit constructor only runs json's default one: a null, which cannot throw.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct Document::Impl {
     Json json;
 };
@@ -307,7 +309,7 @@ std::vector<GameObject*> InstantiateObjects(const DocumentNode& objects, Scene* 
     return roots;
 }
 
-Scene* LoadSceneDocument(std::string_view text, std::string path, std::string* error) {
+Scene* LoadSceneDocument(std::string_view text, const std::string& path, std::string* error) {
     std::string parseError;
     const std::unique_ptr<Document> doc = Document::Parse(text, &parseError);
     if (!doc) {

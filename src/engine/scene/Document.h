@@ -101,6 +101,7 @@ private:
 std::vector<GameObject*> InstantiateObjects(const DocumentNode& objects, Scene* scene,
                                             Transform* parent, std::string_view source);
 // Loads a scene document into a new scene with the given asset path.
-Scene* LoadSceneDocument(std::string_view text, std::string path, std::string* error = nullptr);
+Scene* LoadSceneDocument(std::string_view text, const std::string& path,
+                         std::string* error = nullptr);
 
 }  // namespace Engine

@@ -155,7 +155,7 @@ std::size_t IndexOf(const Range& range, const Item* item) {
 }
 }  // namespace
 
-std::vector<Component*> SceneManager::FindableInWalkOrder(std::vector<Component*> candidates,
+std::vector<Component*> SceneManager::FindableInWalkOrder(const std::vector<Component*>& candidates,
                                                           bool includeInactive) const {
     std::vector<WalkPosition> positions;
     positions.reserve(candidates.size());

@@ -79,7 +79,7 @@ private:
     const ComponentIndex& AttachedComponents() const;
     // Keeps the components a walk of the loaded scenes would reach (alive,
     // and active unless `includeInactive`) and sorts them into walk order.
-    std::vector<Component*> FindableInWalkOrder(std::vector<Component*> candidates,
+    std::vector<Component*> FindableInWalkOrder(const std::vector<Component*>& candidates,
                                                 bool includeInactive) const;
     bool ForEachObjectUntil(const std::function<bool(GameObject&)>& visit,
                             bool includeInactive) const;

@@ -167,8 +167,8 @@ private:
     void UnregisterBehaviour(Behaviour& behaviour);
     void CompactBehaviours();
     void OnComponentAttached(Component& component, BehaviourHooks::Set hooks);
-    void ActivateTree(GameObject& object);
-    void DeactivateTree(GameObject& object);
+    void ActivateTree(GameObject& root);
+    void DeactivateTree(GameObject& root);
     void ActivateBehaviour(Behaviour& behaviour);
     void DeactivateBehaviour(Behaviour& behaviour);
     void AdvanceClock(float deltaSeconds, float realSeconds);

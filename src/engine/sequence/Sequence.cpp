@@ -29,7 +29,7 @@ void Sequence::promise_type::unhandled_exception() {
     }
 }
 
-void Sequence::promise_type::WaitAwaiter::await_suspend(CoroutineHandle h) noexcept {
+void Sequence::promise_type::WaitAwaiter::await_suspend(CoroutineHandle h) const noexcept {
     SequenceTask* task = promise->task;
     if (!task)
         return;

@@ -93,7 +93,7 @@ struct Sequence::promise_type {
         double value;
         std::uint64_t target;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(CoroutineHandle h) noexcept;
+        void await_suspend(CoroutineHandle h) const noexcept;
         void await_resume() const noexcept {}
     };
     WaitAwaiter await_transform(WaitSeconds w) { return {this, 0, w.seconds, 0}; }

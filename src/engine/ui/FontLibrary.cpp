@@ -101,7 +101,9 @@ RasterizedText CopyPixels(SDL_Surface& surface) {
     text.rgba.resize(row * static_cast<std::size_t>(rgba->h));
     for (int y = 0; y < rgba->h; ++y)
         std::memcpy(text.rgba.data() + row * static_cast<std::size_t>(y),
-                    static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch, row);
+                    static_cast<const std::uint8_t*>(rgba->pixels) +
+                        static_cast<std::ptrdiff_t>(y) * rgba->pitch,
+                    row);
     SDL_FreeSurface(rgba);
     return text;
 }

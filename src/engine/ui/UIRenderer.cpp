@@ -170,8 +170,9 @@ Color Faded(Color color, float alpha) {
 // Where a block of text of `size` sits in `rect` under the alignment.
 Vec2 AlignedOrigin(const Rect& rect, Vec2 size, TextAlignment alignment) {
     const int index = static_cast<int>(alignment);
-    const float column = static_cast<float>(index % 3) * 0.5f;     // left, centre, right
-    const float row = 1.f - static_cast<float>(index / 3) * 0.5f;  // upper, middle, lower
+    const float column = static_cast<float>(index % 3) * 0.5f;  // left, centre, right
+    const int rowIndex = index / 3;
+    const float row = 1.f - static_cast<float>(rowIndex) * 0.5f;  // upper, middle, lower
     return {rect.x + (rect.width - size.x) * column, rect.y + (rect.height - size.y) * row};
 }
 

@@ -75,10 +75,10 @@ class DataTableBase {
 public:
     // The shipped tables hold a few dozen rows of under 200 bytes each.
     static constexpr std::size_t kMaxRows = 1'000'000;
-    static constexpr std::size_t kMaxRowBytes = 64 * 1024;
+    static constexpr std::size_t kMaxRowBytes = std::size_t{64} * 1024;
     // A read reserves room for at most this many rows at once: a text of
     // blank or comment lines counts as rows until it is read.
-    static constexpr std::size_t kMaxReservedRows = 64 * 1024;
+    static constexpr std::size_t kMaxReservedRows = std::size_t{64} * 1024;
 
     DataTableBase(std::type_index rowType, std::string rowTypeName, std::string name);
     virtual ~DataTableBase();

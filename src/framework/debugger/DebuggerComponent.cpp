@@ -123,7 +123,7 @@ void DebuggerComponent::OnDestroy() {
 
 bool DebuggerComponent::RegisterDebuggerWindow(std::string_view path,
                                                std::unique_ptr<DebuggerWindow> window,
-                                               std::vector<std::string> args) {
+                                               const std::vector<std::string>& args) {
     if (!IsValidWindowPath(path) || !window) {
         Log::Warning("Debugger window path '{0}' or its window is invalid.", path);
         return false;

@@ -71,7 +71,7 @@ public:
     // Takes the window; false (with a warning) for a bad path, one already
     // taken, or no window. The first window registered becomes the selected one.
     bool RegisterDebuggerWindow(std::string_view path, std::unique_ptr<DebuggerWindow> window,
-                                std::vector<std::string> args = {});
+                                const std::vector<std::string>& args = {});
     bool UnregisterDebuggerWindow(std::string_view path);
     DebuggerWindow* GetDebuggerWindow(std::string_view path) const;
     std::vector<std::string> GetAllDebuggerWindowPaths() const;

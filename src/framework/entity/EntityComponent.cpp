@@ -176,7 +176,7 @@ void EntityComponent::ShowInstance(int entityId, LoadingEntity request,
 }
 
 void EntityComponent::FailShow(int entityId, const LoadingEntity& request,
-                               const std::string& errorMessage) {
+                               const std::string& errorMessage) const {
     Log::Warning(
         "Show entity failure, entity id '{0}', asset name '{1}', entity group name '{2}', error "
         "message "
@@ -286,7 +286,8 @@ void EntityComponent::HideAllLoadingEntities() {
 }
 
 void EntityComponent::AttachEntity(int childEntityId, int parentEntityId,
-                                   std::string_view parentTransformPath, const UserData& userData) {
+                                   std::string_view parentTransformPath,
+                                   const UserData& userData) const {
     Entity* parent = GetEntity(parentEntityId);
     Engine::Transform* transform = nullptr;
     if (parent != nullptr && IsUsable(parent->Handle()) && !parentTransformPath.empty()) {
@@ -300,7 +301,8 @@ void EntityComponent::AttachEntity(int childEntityId, int parentEntityId,
 }
 
 void EntityComponent::AttachEntity(int childEntityId, int parentEntityId,
-                                   Engine::Transform* parentTransform, const UserData& userData) {
+                                   Engine::Transform* parentTransform,
+                                   const UserData& userData) const {
     if (childEntityId == parentEntityId) {
         Log::Error("Can not attach entity when child entity id equals to parent entity id '{0}'.",
                    parentEntityId);
@@ -344,7 +346,7 @@ void EntityComponent::AttachEntity(int childEntityId, int parentEntityId,
         parent->Logic()->OnAttached(*child->Logic(), *targetRef, userData);
 }
 
-void EntityComponent::DetachEntity(int childEntityId, const UserData& userData) {
+void EntityComponent::DetachEntity(int childEntityId, const UserData& userData) const {
     Entity* child = GetEntity(childEntityId);
     if (child == nullptr) {
         Log::Warning("Can not find child entity '{0}'.", childEntityId);
@@ -363,7 +365,7 @@ void EntityComponent::DetachEntity(int childEntityId, const UserData& userData) 
         parent->Logic()->OnDetached(*child->Logic(), userData);
 }
 
-void EntityComponent::DetachChildEntities(int parentEntityId, const UserData& userData) {
+void EntityComponent::DetachChildEntities(int parentEntityId, const UserData& userData) const {
     Entity* parent = GetEntity(parentEntityId);
     if (parent == nullptr) {
         Log::Warning("Can not find parent entity '{0}'.", parentEntityId);
@@ -440,7 +442,7 @@ void EntityComponent::DropVanishedEntities() {
     }
 }
 
-void EntityComponent::UpdateEntities() {
+void EntityComponent::UpdateEntities() const {
     const Engine::Time& time = Engine::World::Get().GetTime();
     // Logic may hide entities (its own included) while the list is walked.
     for (Entity* entity : GetAllLoadedEntities()) {

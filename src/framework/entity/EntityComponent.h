@@ -85,12 +85,13 @@ public:
     // Attaching moves the child under `parentTransform` (the parent's root
     // when none); refused when it would make a loop.
     void AttachEntity(int childEntityId, int parentEntityId,
-                      Engine::Transform* parentTransform = nullptr, const UserData& userData = {});
+                      Engine::Transform* parentTransform = nullptr,
+                      const UserData& userData = {}) const;
     // The transform is found below the parent's root by name or path.
     void AttachEntity(int childEntityId, int parentEntityId, std::string_view parentTransformPath,
-                      const UserData& userData = {});
-    void DetachEntity(int childEntityId, const UserData& userData = {});
-    void DetachChildEntities(int parentEntityId, const UserData& userData = {});
+                      const UserData& userData = {}) const;
+    void DetachEntity(int childEntityId, const UserData& userData = {}) const;
+    void DetachChildEntities(int parentEntityId, const UserData& userData = {}) const;
     Entity* GetParentEntity(int childEntityId) const;
     std::vector<Entity*> GetChildEntities(int parentEntityId) const;
 
@@ -111,11 +112,12 @@ private:
                       float duration);
     EntityLogic* PrepareLogic(Engine::GameObject& instance, const EntityLogicType& type,
                               bool& isNewLogic);
-    void FailShow(int entityId, const LoadingEntity& request, const std::string& errorMessage);
+    void FailShow(int entityId, const LoadingEntity& request,
+                  const std::string& errorMessage) const;
     void InternalHide(Entity& entity, bool isShutdown, const UserData& userData);
     void RecycleHiddenEntities();
     void DropVanishedEntities();
-    void UpdateEntities();
+    void UpdateEntities() const;
     void Shutdown();
 
     GroupList<EntityGroup> groups_;

@@ -55,7 +55,7 @@ std::string ResolveInside(const std::string& root, std::string_view relativeName
     return resolved.string();
 }
 
-FileSystem::FileSystem(std::string rootFolder) : root_(Absolute(rootFolder)) {}
+FileSystem::FileSystem(const std::string& rootFolder) : root_(Absolute(rootFolder)) {}
 
 bool FileSystem::HasFile(std::string_view name) const {
     const std::string path = ResolveInside(root_, name);

@@ -19,7 +19,7 @@ std::string ResolveInside(const std::string& root, std::string_view relativeName
 
 class FileSystem {
 public:
-    explicit FileSystem(std::string rootFolder);
+    explicit FileSystem(const std::string& rootFolder);
 
     // The folder, as an absolute path.
     const std::string& FullPath() const { return root_; }

@@ -171,6 +171,8 @@ public:
     }
 
 private:
+    // std::type_index has no default value, so Entry has no default constructor to check.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
     struct Entry {
         std::type_index type;
         std::unique_ptr<FsmState<T>> state;
@@ -246,6 +248,7 @@ private:
     static std::vector<std::type_index> StateTypes(
         const std::vector<std::unique_ptr<FsmState<T>>>& states) {
         std::vector<std::type_index> types;
+        types.reserve(states.size());
         for (const auto& state : states)
             types.emplace_back(state ? typeid(*state) : typeid(void));
         return types;

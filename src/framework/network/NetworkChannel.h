@@ -188,7 +188,7 @@ public:
     // the byte budget, or one header and the longest packet if that is more.
     // One read may go past it by up to kReceiveChunk bytes.
     std::size_t ReceiveBacklogLimit() const;
-    static constexpr std::size_t kReceiveChunk = 64 * 1024;
+    static constexpr std::size_t kReceiveChunk = std::size_t{64} * 1024;
 
     // Several handlers may answer one id; they run in registration order.
     void RegisterHandler(std::unique_ptr<IPacketHandler> handler);

@@ -156,7 +156,7 @@ void UIComponent::OpenInstance(int serialId, LoadingForm request, Engine::GameOb
 }
 
 void UIComponent::FailOpen(int serialId, const LoadingForm& request,
-                           const std::string& errorMessage) {
+                           const std::string& errorMessage) const {
     Log::Warning(
         "Open UI form failure, asset name '{0}', UI group name '{1}', pause covered UI form '{2}', "
         "error "
@@ -254,7 +254,7 @@ void UIComponent::CloseAllLoadingUIForms() {
     loading_.clear();
 }
 
-void UIComponent::RefocusUIForm(UIForm& uiForm, const UserData& userData) {
+void UIComponent::RefocusUIForm(UIForm& uiForm, const UserData& userData) const {
     if (!IsValidUIForm(&uiForm)) {
         Log::Warning("UI form '{0}' is not open.", uiForm.SerialId());
         return;

@@ -72,7 +72,7 @@ public:
 private:
     friend class UIComponent;
     struct Entry {
-        UIForm* form;
+        UIForm* form = nullptr;
         bool paused = true;
         bool covered = true;
     };

@@ -42,6 +42,8 @@ std::string Writer::Text() const {
     return impl_->object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+// The implicit constructor only runs json's default one: a null, which cannot throw.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct Reader::Impl {
     nlohmann::json object;
 };

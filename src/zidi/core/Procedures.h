@@ -64,12 +64,16 @@ private:
     void LoadDictionary(const std::string& dictionaryName);
     void LoadFont(const std::string& fontName);
 
-    void OnLoadConfigSuccess(Framework::EventSender sender, const Framework::GameEventArgs& e);
-    void OnLoadConfigFailure(Framework::EventSender sender, const Framework::GameEventArgs& e);
-    void OnLoadDataTableSuccess(Framework::EventSender sender, const Framework::GameEventArgs& e);
-    void OnLoadDataTableFailure(Framework::EventSender sender, const Framework::GameEventArgs& e);
-    void OnLoadDictionarySuccess(Framework::EventSender sender, const Framework::GameEventArgs& e);
-    void OnLoadDictionaryFailure(Framework::EventSender sender, const Framework::GameEventArgs& e);
+    void OnLoadConfigSuccess(Framework::EventSender sender, const Framework::GameEventArgs& args);
+    void OnLoadConfigFailure(Framework::EventSender sender, const Framework::GameEventArgs& args);
+    void OnLoadDataTableSuccess(Framework::EventSender sender,
+                                const Framework::GameEventArgs& args);
+    void OnLoadDataTableFailure(Framework::EventSender sender,
+                                const Framework::GameEventArgs& args);
+    void OnLoadDictionarySuccess(Framework::EventSender sender,
+                                 const Framework::GameEventArgs& args);
+    void OnLoadDictionaryFailure(Framework::EventSender sender,
+                                 const Framework::GameEventArgs& args);
     bool IsMine(const Framework::UserData& userData) const {
         return Framework::IsUserData(userData, this);
     }

@@ -27,6 +27,7 @@ std::vector<T*> AddComponetToChildren(Engine::Transform& root) {
     std::vector<T*> added;
     added.reserve(root.ChildCount());
     // A copy: adding a component may run hooks that change the children.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::vector<Engine::Transform*> children = root.Children();
     for (Engine::Transform* child : children)
         added.push_back(&child->GetGameObject().AddComponent<T>());

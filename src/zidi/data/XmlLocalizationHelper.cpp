@@ -15,7 +15,7 @@ namespace {
 
 // A dictionary string longer than this is refused with its dictionary, as a
 // table row that long is: no text of the game comes near it.
-constexpr std::size_t kMaxStringBytes = 64 * 1024;
+constexpr std::size_t kMaxStringBytes = std::size_t{64} * 1024;
 
 class DictionaryFormatError : public std::runtime_error {
 public:

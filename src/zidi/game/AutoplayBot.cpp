@@ -493,8 +493,6 @@ std::vector<AutoplaySighting> AutoplayBot::Look(const PlayerRootEntity& player, 
             }
             case Role::Pad:
             case Role::Road:
-                out.push_back(Span(Kind::Prize, p.z, p.x, kPrizeReach));
-                break;
             case Role::Npc:
                 out.push_back(Span(Kind::Prize, p.z, p.x, kPrizeReach));
                 break;

@@ -174,7 +174,7 @@ public:
 private:
     enum class Role { Roadblock, Oiltank, Gearwheel, Pad, Road, Car, Motorcycle, PoliceCar, Npc };
     struct Watched {
-        Role role;
+        Role role = Role::Roadblock;
         Engine::Ref<Engine::Transform> object;
         Engine::Ref<Engine::Transform> minMarker;  // gear wheels: the ends of the swing
         Engine::Ref<Engine::Transform> maxMarker;

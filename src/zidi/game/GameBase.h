@@ -78,7 +78,7 @@ private:
                                  const std::string& errorMessage);
     // Opens a form of this level, remembering which form its serial id is.
     void OpenForm(UIFormId uiFormId);
-    void OnOpenUIFormFailure(const Framework::GameEventArgs& e) override;
+    void OnOpenUIFormFailure(const Framework::GameEventArgs& args) override;
     void RetryForm(UIFormId uiFormId, const std::string& assetName);
 
     int curLevelId = 0;

@@ -98,14 +98,14 @@ void LevelSceneManager::InternalLoad(const std::string& path, const Framework::U
 }
 
 void LevelSceneManager::CallbackLoad(const std::string& sceneAssetName,
-                                     const Framework::UserData& userData) {
+                                     const Framework::UserData& userData) const {
     Engine::Log::Info("Level Load");
     if (!OnLevelSceneLoad.Empty())
         OnLevelSceneLoad.Invoke(sceneAssetName, userData);
 }
 
 void LevelSceneManager::CallbackUnload(const std::string& sceneAssetName,
-                                       const Framework::UserData& userData) {
+                                       const Framework::UserData& userData) const {
     Engine::Log::Info("Level UnLoad");
     if (!OnLevelSceneUnLoad.Empty())
         OnLevelSceneUnLoad.Invoke(sceneAssetName, userData);
@@ -164,7 +164,7 @@ void LevelSceneManager::OnLoadSceneFailure(Framework::EventSender,
 }
 
 void LevelSceneManager::OnLoadSceneUpdate(Framework::EventSender,
-                                          const Framework::GameEventArgs& args) {
+                                          const Framework::GameEventArgs& args) const {
     const auto& e = static_cast<const Framework::LoadSceneUpdateEventArgs&>(args);
     const InfoPtr* slot = SlotOf(e.userData);
     if (!slot || (*slot)->SceneType() != LevelSceneType::SimpleLoad)

@@ -65,13 +65,15 @@ public:
 
 private:
     void InternalLoad(const std::string& path, const Framework::UserData& userData);
-    void CallbackLoad(const std::string& sceneAssetName, const Framework::UserData& userData);
-    void CallbackUnload(const std::string& sceneAssetName, const Framework::UserData& userData);
+    void CallbackLoad(const std::string& sceneAssetName, const Framework::UserData& userData) const;
+    void CallbackUnload(const std::string& sceneAssetName,
+                        const Framework::UserData& userData) const;
 
-    void OnLoadSceneSuccess(Framework::EventSender sender, const Framework::GameEventArgs& e);
-    void OnLoadSceneFailure(Framework::EventSender sender, const Framework::GameEventArgs& e);
-    void OnLoadSceneUpdate(Framework::EventSender sender, const Framework::GameEventArgs& e);
-    void OnUnloadSceneSuccess(Framework::EventSender sender, const Framework::GameEventArgs& e);
+    void OnLoadSceneSuccess(Framework::EventSender sender, const Framework::GameEventArgs& args);
+    void OnLoadSceneFailure(Framework::EventSender sender, const Framework::GameEventArgs& args);
+    void OnLoadSceneUpdate(Framework::EventSender sender,
+                           const Framework::GameEventArgs& args) const;
+    void OnUnloadSceneSuccess(Framework::EventSender sender, const Framework::GameEventArgs& args);
 
     // Slots are shared so that the scene loader's events can carry them as
     // user data and still find them after the manager has reset a slot.

@@ -88,7 +88,8 @@ float AIUtility::TDesignX(const FormationRow& row) {
     if (row.taken == 0)
         return lineOffX * static_cast<float>(curLine - 1) - 0.5f * offSet.x;
     const float side = row.taken % 2 == 1 ? 1.f : -1.f;
-    return row.firstX + side * offSet.x * static_cast<float>((row.taken + 1) / 2);
+    const int pairsOut = (row.taken + 1) / 2;
+    return row.firstX + side * offSet.x * static_cast<float>(pairsOut);
 }
 
 Engine::Transform* AIUtility::GetMaxZAnt() {

@@ -99,7 +99,7 @@ void ADComponent::SetIntervalOfInterstitial(int second) {
         helper->SetIntervalOfInterstitial(second);
 }
 
-bool ADComponent::PlayVideo(std::optional<ADResultCallbacks> aDResultCallbacks,
+bool ADComponent::PlayVideo(const std::optional<ADResultCallbacks>& aDResultCallbacks,
                             const std::string& scene) {
     if (!Open)
         return false;
@@ -121,7 +121,7 @@ bool ADComponent::PlayVideo(std::optional<ADResultCallbacks> aDResultCallbacks,
     return true;
 }
 
-void ADComponent::ShowInterstitial(std::optional<ADResultCallbacks> aDResultCallbacks,
+void ADComponent::ShowInterstitial(const std::optional<ADResultCallbacks>& aDResultCallbacks,
                                    const std::string& scene) {
     if (!Open)
         return;
@@ -146,13 +146,13 @@ void ADComponent::ShowInterstitial(std::optional<ADResultCallbacks> aDResultCall
 }
 
 void ADComponent::ShowBanner(ADBannerPlace aDBannerPlace,
-                             std::optional<ADResultCallbacks> aDResultCallbacks,
+                             const std::optional<ADResultCallbacks>& aDResultCallbacks,
                              const std::string& scene) {
     if (Open)
         helper->ShowBanner(aDBannerPlace, OrEmpty(aDResultCallbacks), scene);
 }
 
-void ADComponent::ShowSplash(std::optional<ADResultCallbacks> aDResultCallbacks,
+void ADComponent::ShowSplash(const std::optional<ADResultCallbacks>& aDResultCallbacks,
                              const std::string& scene) {
     if (Open)
         helper->ShowSplash(OrEmpty(aDResultCallbacks), scene);

@@ -194,14 +194,14 @@ public:
     bool IsVideoReady();
     void SetIntervalOfInterstitial(int second);
     // True when a rewarded video was asked of the provider.
-    bool PlayVideo(std::optional<ADResultCallbacks> aDResultCallbacks = std::nullopt,
+    bool PlayVideo(const std::optional<ADResultCallbacks>& aDResultCallbacks = std::nullopt,
                    const std::string& scene = "");
-    void ShowInterstitial(std::optional<ADResultCallbacks> aDResultCallbacks = std::nullopt,
+    void ShowInterstitial(const std::optional<ADResultCallbacks>& aDResultCallbacks = std::nullopt,
                           const std::string& scene = "");
     void ShowBanner(ADBannerPlace aDBannerPlace = ADBannerPlace::Bottom,
-                    std::optional<ADResultCallbacks> aDResultCallbacks = std::nullopt,
+                    const std::optional<ADResultCallbacks>& aDResultCallbacks = std::nullopt,
                     const std::string& scene = "");
-    void ShowSplash(std::optional<ADResultCallbacks> aDResultCallbacks = std::nullopt,
+    void ShowSplash(const std::optional<ADResultCallbacks>& aDResultCallbacks = std::nullopt,
                     const std::string& scene = "");
 
 private:

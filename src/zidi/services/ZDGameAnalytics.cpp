@@ -34,42 +34,44 @@ std::string ZDGameAnalytics::LevelName(int uiLevelId) {
     return "Level" + std::to_string(uiLevelId);
 }
 
-void ZDGameAnalytics::LevelStart(const std::string& pro1, int score) {
+void ZDGameAnalytics::LevelStart(const std::string& pro1, int score) const {
     if (On_LevelStart1.HasSubscribers())
         On_LevelStart1(pro1, score);
 }
-void ZDGameAnalytics::LevelStart(const std::string& pro1, const std::string& pro2, int score) {
+void ZDGameAnalytics::LevelStart(const std::string& pro1, const std::string& pro2,
+                                 int score) const {
     if (On_LevelStart2.HasSubscribers())
         On_LevelStart2(pro1, pro2, score);
 }
 void ZDGameAnalytics::LevelStart(const std::string& pro1, const std::string& pro2,
-                                 const std::string& pro3, int score) {
+                                 const std::string& pro3, int score) const {
     if (On_LevelStart3.HasSubscribers())
         On_LevelStart3(pro1, pro2, pro3, score);
 }
-void ZDGameAnalytics::LevelFail(const std::string& pro1, int score) {
+void ZDGameAnalytics::LevelFail(const std::string& pro1, int score) const {
     if (On_LevelFail1.HasSubscribers())
         On_LevelFail1(pro1, score);
 }
-void ZDGameAnalytics::LevelFail(const std::string& pro1, const std::string& pro2, int score) {
+void ZDGameAnalytics::LevelFail(const std::string& pro1, const std::string& pro2, int score) const {
     if (On_LevelFail2.HasSubscribers())
         On_LevelFail2(pro1, pro2, score);
 }
 void ZDGameAnalytics::LevelFail(const std::string& pro1, const std::string& pro2,
-                                const std::string& pro3, int score) {
+                                const std::string& pro3, int score) const {
     if (On_LevelFail3.HasSubscribers())
         On_LevelFail3(pro1, pro2, pro3, score);
 }
-void ZDGameAnalytics::LevelSuccess(const std::string& pro1, int score) {
+void ZDGameAnalytics::LevelSuccess(const std::string& pro1, int score) const {
     if (On_LevelSuccess1.HasSubscribers())
         On_LevelSuccess1(pro1, score);
 }
-void ZDGameAnalytics::LevelSuccess(const std::string& pro1, const std::string& pro2, int score) {
+void ZDGameAnalytics::LevelSuccess(const std::string& pro1, const std::string& pro2,
+                                   int score) const {
     if (On_LevelSuccess2.HasSubscribers())
         On_LevelSuccess2(pro1, pro2, score);
 }
 void ZDGameAnalytics::LevelSuccess(const std::string& pro1, const std::string& pro2,
-                                   const std::string& pro3, int score) {
+                                   const std::string& pro3, int score) const {
     if (On_LevelSuccess3.HasSubscribers())
         On_LevelSuccess3(pro1, pro2, pro3, score);
 }

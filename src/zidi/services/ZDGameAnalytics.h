@@ -85,18 +85,18 @@ public:
     // The progression name of a level number: "Level7".
     static std::string LevelName(int uiLevelId);
 
-    void LevelStart(const std::string& pro1, int score = 0);
-    void LevelStart(const std::string& pro1, const std::string& pro2, int score = 0);
+    void LevelStart(const std::string& pro1, int score = 0) const;
+    void LevelStart(const std::string& pro1, const std::string& pro2, int score = 0) const;
     void LevelStart(const std::string& pro1, const std::string& pro2, const std::string& pro3,
-                    int score = 0);
-    void LevelFail(const std::string& pro1, int score = 0);
-    void LevelFail(const std::string& pro1, const std::string& pro2, int score = 0);
+                    int score = 0) const;
+    void LevelFail(const std::string& pro1, int score = 0) const;
+    void LevelFail(const std::string& pro1, const std::string& pro2, int score = 0) const;
     void LevelFail(const std::string& pro1, const std::string& pro2, const std::string& pro3,
-                   int score = 0);
-    void LevelSuccess(const std::string& pro1, int score = 0);
-    void LevelSuccess(const std::string& pro1, const std::string& pro2, int score = 0);
+                   int score = 0) const;
+    void LevelSuccess(const std::string& pro1, int score = 0) const;
+    void LevelSuccess(const std::string& pro1, const std::string& pro2, int score = 0) const;
     void LevelSuccess(const std::string& pro1, const std::string& pro2, const std::string& pro3,
-                      int score = 0);
+                      int score = 0) const;
 
     // The SDK's remote value of "Skin", or SkinA when it has none. The
     // argument takes no part in the answer.

@@ -10,6 +10,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using Engine::AudioPlayParams;
 using Engine::NullAudioBackend;
 
@@ -33,8 +34,7 @@ TEST(NullAudioTest, ClipsComeOnlyFromWellFormedWav) {
     EXPECT_NEAR(audio.ClipLength(music), 100 * 1152 / 44100.f, 1e-3f);
     std::string error;
     EXPECT_EQ(
-        audio.LoadClip("Junk.mp3",
-                       std::string("\xFF\xFB\x90\x00 and no second frame") + std::string(500, 'x'),
+        audio.LoadClip("Junk.mp3", "\xFF\xFB\x90\x00 and no second frame"s + std::string(500, 'x'),
                        &error),
         0u);
     EXPECT_FALSE(error.empty());
@@ -42,10 +42,10 @@ TEST(NullAudioTest, ClipsComeOnlyFromWellFormedWav) {
 
 TEST(NullAudioTest, VoicesEndAsADeviceWouldPlayThem) {
     struct Case {
-        const char* name;
+        const char* name = nullptr;
         AudioPlayParams params;
-        float playingAt;  // still playing after this many seconds
-        float endedAt;    // ended after this many
+        float playingAt = 0;  // still playing after this many seconds
+        float endedAt = 0;    // ended after this many
     };
     const Case cases[] = {
         {"plain", {}, 0.9f, 1.1f},

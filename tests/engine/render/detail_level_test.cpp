@@ -122,12 +122,12 @@ TEST(DetailLevels, ScalesAndScreenSizeChooseTheLevel) {
     const MeshData& cylinder = *Engine::FindPrimitiveMesh("cylinder");
     const int coarsest = sphere.DetailLevelCount() - 1;
     struct Case {
-        const char* what;
+        const char* what = nullptr;
         const MeshData& mesh;
         Vec3 scale;
-        float pixelsPerUnit;
-        float tolerance;
-        int level;  // -1: between the finest and the coarsest
+        float pixelsPerUnit = 0;
+        float tolerance = 0;
+        int level = 0;  // -1: between the finest and the coarsest
     };
     const Case cases[] = {
         {"a dot far away", sphere, {1, 1, 1}, 4, 0.5f, coarsest},

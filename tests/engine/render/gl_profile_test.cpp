@@ -65,7 +65,8 @@ double MeanDifference(const RgbaImage& a, const RgbaImage& b) {
 }
 
 Color PixelAt(const RgbaImage& image, int x, int y) {
-    const std::uint8_t* p = image.pixels.data() + (y * image.width + x) * 4;
+    const std::uint8_t* p =
+        image.pixels.data() + static_cast<std::ptrdiff_t>(y * image.width + x) * 4;
     return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1};
 }
 

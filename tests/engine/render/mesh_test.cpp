@@ -53,10 +53,10 @@ TEST(PrimitiveMesh, SolidsAreClosed) {
 
 TEST(PrimitiveMesh, SizesAndCounts) {
     struct Case {
-        const char* name;
+        const char* name = nullptr;
         Vec3 extents;
-        std::size_t vertices;  // 0: not checked
-        std::size_t triangles;
+        std::size_t vertices = 0;  // 0: not checked
+        std::size_t triangles = 0;
     };
     const Case cases[] = {
         {"box", {0.5f, 0.5f, 0.5f}, 24, 12}, {"quad", {0.5f, 0.5f, 0}, 4, 2},

@@ -45,7 +45,7 @@ constexpr float kHalfWidthAt10 = kHalfHeightAt10 * 540.f / 960.f;
 
 TEST_F(CameraProjectionTest, WorldPointsToScreenPoints) {
     struct Case {
-        const char* what;
+        const char* what = nullptr;
         Vec3 cameraPosition, cameraEuler, world, screen;
     };
     const Case cases[] = {

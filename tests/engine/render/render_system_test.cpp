@@ -31,9 +31,9 @@ TEST(Frustum, CullingDecisions) {
         Engine::Mat4::Perspective(60, 1, 1, 100) * Engine::Mat4::LookFrom({}, {});
     const Engine::Frustum frustum = Engine::Frustum::FromViewProjection(viewProjection);
     struct Case {
-        const char* what;
+        const char* what = nullptr;
         Bounds box;
-        bool visible;
+        bool visible = false;
     };
     const Case cases[] = {
         {"ahead", {{0, 0, 10}, {1, 1, 1}}, true},

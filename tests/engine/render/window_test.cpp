@@ -49,7 +49,8 @@ public:
     int Height() const { return image_->height; }
     // From the top-left corner, as image files store rows.
     Pixel At(int x, int y) const {
-        const std::uint8_t* p = image_->pixels.data() + (y * image_->width + x) * 4;
+        const std::uint8_t* p =
+            image_->pixels.data() + static_cast<std::ptrdiff_t>(y * image_->width + x) * 4;
         return {p[0], p[1], p[2]};
     }
 
@@ -89,11 +90,11 @@ protected:
     ::Test::TempDir temp;
 };
 
-#define OPEN_OR_SKIP(app, options)                                                           \
-    auto app = OpenWindow(options);                                                          \
-    if (!app)                                                                                \
-        GTEST_SKIP() << "No OpenGL window can be made here (SDL video driver '"              \
-                     << (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none") \
+#define OPEN_OR_SKIP(app, options)                                                              \
+    auto app = OpenWindow(options); /* NOLINT(bugprone-macro-parentheses): a name to declare */ \
+    if (!(app))                                                                                 \
+        GTEST_SKIP() << "No OpenGL window can be made here (SDL video driver '"                 \
+                     << (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none")    \
                      << "').";
 
 // Runs `frames` frames of the application on the test's world.

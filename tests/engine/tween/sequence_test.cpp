@@ -29,7 +29,7 @@ protected:
     double Now() { return world().GetTime().time + world().GetTime().deltaTime; }
 
     std::vector<std::pair<std::string, double>> events;
-    auto Record(std::string name) {
+    auto Record(const std::string& name) {
         return [this, name] { events.emplace_back(name, Now()); };
     }
 };

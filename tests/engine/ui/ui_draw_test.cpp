@@ -260,8 +260,9 @@ TEST_F(UIDrawTest, TextLabelsInEnglishAndChineseReachTheWindow) {
         int lit = 0;
         for (int y = fromRow; y < toRow; ++y)
             for (int x = 0; x < png->w; ++x) {
-                const auto* p =
-                    static_cast<const std::uint8_t*>(png->pixels) + y * png->pitch + x * 4;
+                const auto* p = static_cast<const std::uint8_t*>(png->pixels) +
+                                static_cast<std::ptrdiff_t>(y) * png->pitch +
+                                static_cast<std::ptrdiff_t>(x) * 4;
                 lit += p[0] > 128 && p[1] > 128 && p[2] < 80;
             }
         return lit;

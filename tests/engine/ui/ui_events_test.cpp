@@ -236,9 +236,9 @@ TEST_F(UIEventsTest, ScreenPointsBecomeLocalPointsOfARect) {
     auto& rect = *image.GetComponent<Engine::RectTransform>();
     rect.SetPivot({0, 1});  // the upper-left corner at (300, 500)
     struct Case {
-        const char* label;
+        const char* label = nullptr;
         Vec2 screen, local;
-        bool inside;
+        bool inside = false;
     } cases[] = {
         {"the pivot", {150, 250}, {0, 0}, true},
         {"the far corner", {250, 200}, {200, -100}, true},

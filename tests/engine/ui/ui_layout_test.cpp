@@ -47,7 +47,7 @@ void ExpectRect(const Rect& actual, const Rect& expected) {
 }
 
 struct LayoutCase {
-    const char* label;
+    const char* label = nullptr;
     Vec2 anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition;
     Rect expected;
 };
@@ -166,8 +166,8 @@ TEST_F(UILayoutTest, ChangesBumpTheVersionAndInvalidValuesAreRefused) {
 
 struct ScaleCase {
     Vec2 screen;
-    float match;
-    float expected;
+    float match = 0;
+    float expected = 0;
 };
 
 TEST_F(UILayoutTest, ScalerBlendsWidthAndHeightInLogSpace) {

@@ -17,6 +17,7 @@ using Framework::FrameStatistics;
 
 std::vector<std::string> TextsOf(const std::vector<ConsoleDebuggerWindow::Line>& lines) {
     std::vector<std::string> texts;
+    texts.reserve(lines.size());
     for (const auto& line : lines)
         texts.push_back(line.text);
     return texts;

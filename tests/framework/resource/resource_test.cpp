@@ -48,7 +48,7 @@ protected:
         resource->SetContentRoot((dir.Path() / "content").string());
     }
 
-    Framework::LoadAssetCallbacks Recording(std::string tag) {
+    Framework::LoadAssetCallbacks Recording(const std::string& tag) {
         Framework::LoadAssetCallbacks callbacks;
         callbacks.success = [this, tag](const std::string&, const Framework::AssetPtr& asset, float,
                                         const Framework::UserData& userData) {

@@ -33,8 +33,8 @@ public:
 
     // The writes since the watch began.
     std::size_t Count() {
-        alignas(inotify_event) std::array<char, 16 * 1024> buffer{};
-        for (ssize_t n; (n = ::read(fd_, buffer.data(), buffer.size())) > 0;) {
+        alignas(inotify_event) std::array<char, std::size_t{16} * 1024> buffer{};
+        for (ssize_t n = 0; (n = ::read(fd_, buffer.data(), buffer.size())) > 0;) {
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
                 if (event->len > 0 && name_ == event->name)

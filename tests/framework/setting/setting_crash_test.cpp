@@ -245,7 +245,7 @@ Figures RunLane(const fs::path& folder, int kills, std::uint32_t seed) {
     for (int kill = 0; kill < kills && failure.empty(); ++kill) {
         failure = KillOnce(path, stored, delay(random), figures);
         if (!failure.empty())
-            failure = "kill " + std::to_string(kill) + ": " + failure;
+            failure.insert(0, "kill " + std::to_string(kill) + ": ");
     }
     failure.copy(figures.failure, sizeof figures.failure - 1);
     return figures;
@@ -271,6 +271,7 @@ int RunInCleanProcess() {
     for (char** e = environ; *e != nullptr; ++e)
         environment.emplace_back(*e);
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& e : environment)
         envp.push_back(e.data());
     envp.push_back(nullptr);

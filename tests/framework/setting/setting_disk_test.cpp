@@ -28,7 +28,7 @@ using Framework::SettingComponent;
 // that a full or read-only disk can be made for real and nothing outside sees it.
 class ScratchDisk {
 public:
-    static constexpr std::size_t kBytes = 256 * 1024;
+    static constexpr std::size_t kBytes = std::size_t{256} * 1024;
 
     // Whether this process may mount (it moves into its own mount namespace).
     static bool Available() {

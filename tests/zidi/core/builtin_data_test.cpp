@@ -94,10 +94,10 @@ TEST_F(BuiltinDataTest, InlineBuildInfoFillsEveryMemberByName) {
 
 TEST_F(BuiltinDataTest, BuildInfoThatCannotBeReadLeavesNoneAndStartUpGoesOn) {
     const struct {
-        const char* name;
+        const char* name = nullptr;
         std::optional<std::string> text;
-        Engine::LogLevel level;
-        const char* line;
+        Engine::LogLevel level{};
+        const char* line = nullptr;
     } cases[] = {
         {"no asset", std::nullopt, Engine::LogLevel::Info, "Build info can not be found or empty."},
         {"empty text", std::string(), Engine::LogLevel::Info,
@@ -150,10 +150,10 @@ TEST_F(BuiltinDataTest, AssetNamesThatReachNothingAreReportedAndSkipped) {
 
 TEST_F(BuiltinDataTest, DefaultDictionaryFailuresAreReportedAndStartUpGoesOn) {
     const struct {
-        const char* name;
+        const char* name = nullptr;
         std::optional<std::string> text;
-        Engine::LogLevel level;
-        const char* line;
+        Engine::LogLevel level{};
+        const char* line = nullptr;
     } cases[] = {
         {"no asset", std::nullopt, Engine::LogLevel::Info,
          "Default dictionary can not be found or empty."},

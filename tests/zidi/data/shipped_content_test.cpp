@@ -57,7 +57,7 @@ protected:
     }
 
     template <class Event>
-    void Record(std::string what) {
+    void Record(const std::string& what) {
         subscriptions.push_back(events->Subscribe(
             Event::EventId, [this, what](Framework::EventSender, const Framework::GameEventArgs&) {
                 outcomes.push_back(what);

@@ -24,6 +24,7 @@ std::vector<std::string> Carriers(Engine::World& world, const std::string& scene
     std::vector<T*> found;
     for (Engine::GameObject* root : scene->RootObjects())
         root->GetComponentsInChildren(found, true);
+    names.reserve(found.size());
     for (const T* t : found)
         names.push_back(t->GetGameObject().Name());
     return names;

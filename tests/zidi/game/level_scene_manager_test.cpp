@@ -112,7 +112,7 @@ TEST_F(LevelSceneManagerTest, PreloadOfALoadedSceneDoesNothing) {
 // later try, which loads the scene once its file is sound.
 TEST_F(LevelSceneManagerTest, AFailedLoadIsNotifiedAndALaterTryLoadsAfresh) {
     struct Case {
-        const char* what;
+        const char* what = nullptr;
         std::optional<std::string> text;  // none: no file at all
     };
     const Case cases[] = {

@@ -232,7 +232,7 @@ TEST_F(NetworkLoopbackTest, AFloodOfHeartBeatsIsHandedOnWithinTheBudgetAndLogged
     ASSERT_TRUE(Engine::Log::OpenFile(folder.Path().string()));
     LoopbackServer server(false);
     Framework::NetworkChannel& channel = Connect(server, ServiceType::Tcp, 0);
-    constexpr std::size_t kHeartBeats = 128 * 1024;
+    constexpr std::size_t kHeartBeats = std::size_t{128} * 1024;
     const std::vector<std::uint8_t> heartBeat = WirePacket(2);
     std::vector<std::uint8_t> flood;
     flood.reserve(kHeartBeats * heartBeat.size());

@@ -35,7 +35,7 @@ protected:
 TEST_F(AIUtilityTest, FormationFillsRowsAlternatelyAndTopsUpTheRowLeftShort) {
     struct Slot {
         Vec3 pos;
-        int line;
+        int line = 0;
     };
     const Slot expected[] = {
         {{-0.4f, 0, -1.5f}, 1}, {{0.4f, 0, -1.5f}, 1}, {{-0.1f, 0, -3}, 2}, {{0.7f, 0, -3}, 2},
@@ -107,9 +107,9 @@ TEST_F(AIUtilityTest, InViewMeansInFrontOfTheCameraAndInsideItsViewport) {
     object.GetTransform().SetPosition({0, 0, -10});
     auto& camera = object.AddComponent<Engine::Camera>();
     struct Case {
-        const char* what;
+        const char* what = nullptr;
         Vec3 point;
-        bool inView;
+        bool inView = false;
     };
     const Case cases[] = {
         {"straight ahead", {0, 0, 0}, true},

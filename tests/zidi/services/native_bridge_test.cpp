@@ -172,7 +172,7 @@ ChildResult RunInChild(const std::function<int(std::string&)>& scenario) {
     close(channel[1]);
     ChildResult result;
     char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t n = 0; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
         result.output.append(buffer, static_cast<std::size_t>(n));
     close(channel[0]);
     int status = 0;

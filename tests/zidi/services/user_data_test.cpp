@@ -76,8 +76,8 @@ TEST_F(UserComponentTest, AdvancingWrapsTheRowAndCyclesTheThemes) {
     constexpr int kMax = std::numeric_limits<int>::max();
     struct Case {
         UserData from;
-        int wins;
-        int rows;
+        int wins = 0;
+        int rows = 0;
         UserData to;
     };
     const Case cases[] = {
@@ -148,9 +148,9 @@ TEST_F(UserComponentTest, ValuesOutsideTheirRangesAreRepaired) {
 // and what can not be read is kept aside as it was stored.
 TEST_F(UserComponentTest, AStoredRecordIsReadAsWhatItPlainlyHolds) {
     const struct {
-        const char* stored;  // the JSON value under the key, as the file holds it
+        const char* stored = nullptr;  // the JSON value under the key, as the file holds it
         UserData expected;
-        bool keptAside;
+        bool keptAside = false;
     } cases[] = {
         {R"({"LogicLevelId":4,"UILevelId":15,"SceneTheme":2,"GameCount":3})", {4, 15, 2, 3}, false},
         {R"("{\"LogicLevelId\":\"5\",\"UILevelId\":\"6\",\"SceneTheme\":\"1\"}")",
@@ -214,8 +214,8 @@ TEST_F(UserComponentTest, AStartLevelPlaysAsANewRecordReachesItAndIsStoredOnlyBy
     UserComponent::SetLevelRowCountSource([&rows] { return rows; });
     const std::string stored = R"({"LogicLevelId":2,"UILevelId":3,"SceneTheme":0,"GameCount":2})";
     const struct {
-        int startLevel;
-        int rows;
+        int startLevel = 0;
+        int rows = 0;
         UserData expected;
     } cases[] = {
         {1, 30, {0, 1, 0, 0}},   {7, 30, {6, 7, 1, 1}}, {30, 30, {29, 30, 1, 4}},
@@ -362,10 +362,10 @@ TEST_F(GameDateComponentTest, SameDayComparesWithThePreviousLogin) {
 
 TEST_F(GameDateComponentTest, AroundMidnightTheStoredWholeSecondDecidesTheDay) {
     const struct {
-        const char* name;
+        const char* name = nullptr;
         Clock::time_point previous;
         Clock::time_point present;
-        bool sameDay;
+        bool sameDay = false;
     } cases[] = {
         {"last second of the day, then just past midnight",
          LocalMoment(2023, 11, 14, 23, 59, 59, 200), LocalMoment(2023, 11, 15, 0, 0, 0, 200),

@@ -12,7 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-using LevelContract::CameraPose;
 using LevelContract::OpeningViews;
 
 // A camera straight behind the player at the bank, looking past them towards
@@ -28,7 +27,7 @@ Json Box(const std::string& name, std::array<double, 3> at, std::array<double, 3
 // The rig as the level tool builds it and a bank turned like the first
 // level's, with empty doors; `bankParts` go below the bank (a part named like
 // a door replaces it) and `extra` beside it.
-Json OpeningScene(Json bankParts = Json::array(), Json extra = Json::array()) {
+Json OpeningScene(const Json& bankParts = Json::array(), const Json& extra = Json::array()) {
     const Json camera = {{"name", "Main Camera"},
                          {"tag", "MainCamera"},
                          {"transform", {{"position", {0, 1, -10}}}},
@@ -74,7 +73,7 @@ double FirstSecond(const std::string& line) {
 TEST(OpeningSightline, TheBanksBackWallHidesThePlayerFromACameraBehindTheBank) {
     // The bank's back wall at world x 20.5 is drawn and has no collider.
     const Json wall = Box("WallBack", {0, 2.5, -7}, {12.4, 5, 0.4});
-    const std::vector<std::string> hidden = Hidden(OpeningScene({wall}));
+    const std::vector<std::string> hidden = Hidden(OpeningScene(Json::array({wall})));
     ASSERT_EQ(hidden.size(), 1u);
     EXPECT_NE(hidden[0].find("\"Bank/WallBack\""), std::string::npos) << hidden[0];
     EXPECT_EQ(FirstSecond(hidden[0]), 0.0) << hidden[0];
@@ -83,7 +82,7 @@ TEST(OpeningSightline, TheBanksBackWallHidesThePlayerFromACameraBehindTheBank) {
     // opening is in view.
     EXPECT_EQ(Hidden(OpeningScene()), std::vector<std::string>{});
     const OpeningViews inside{{-90, 0, {0, 0, -7}}, kBehindTheBank.running};
-    EXPECT_EQ(Hidden(OpeningScene({wall}), inside), std::vector<std::string>{});
+    EXPECT_EQ(Hidden(OpeningScene(Json::array({wall})), inside), std::vector<std::string>{});
 }
 
 struct Placement {
@@ -179,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(OpeningSightline, ScenesWithoutABankOrARigAreLeftToTheNamesCheck) {
-    Json noBank = OpeningScene({}, {Box("Crate", {18, 2, 0}, {1, 1, 1})});
+    Json noBank = OpeningScene(Json::array(), Json::array({Box("Crate", {18, 2, 0}, {1, 1, 1})}));
     noBank["objects"].erase(1);
     EXPECT_EQ(Hidden(noBank), std::vector<std::string>{});
     EXPECT_EQ(LevelContract::FindHiddenOpening("not json", kBehindTheBank),
