@@ -5,7 +5,7 @@
 #include "GameOptions.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
+#include "engine/core/RunContext.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
@@ -122,9 +122,10 @@ int main(int argc, char** argv) {
     Engine::Log::OpenFile(dataDir);
     const std::string contentRoot =
         options.contentDir.empty() ? ZIDI_DEFAULT_CONTENT_DIR : options.contentDir;
-    Engine::Paths::SetContentRoot(contentRoot);
-    Engine::Paths::SetDataFolder(dataDir);
-    Engine::EngineRandom().Seed(options.seed);
+    // What every run (a restart makes a new one) is built from; the run's
+    // statistics span the restarts, for the summary.
+    const Engine::RunOptions runOptions{options.seed, contentRoot, dataDir};
+    ZIDI::RunStats runStats;
 
     Engine::RegisterEngineComponents();
     Framework::RegisterFrameworkComponents();
@@ -163,18 +164,18 @@ int main(int argc, char** argv) {
         // never reaches the game.
         if (debuggerUI && debuggerUI->ProcessEvent(sdlEvent))
             return;
-        if (Engine::World::Instance())
-            Engine::InputSystem::Get().HandlePlatformEvent(sdlEvent);
+        if (Engine::World::Find())
+            Engine::InputSystem::GetOrCreate().HandlePlatformEvent(sdlEvent);
     });
     // Sound pauses with game time when the window loses focus or the app goes
     // to the background.
     application.SetOnPause([] {
-        if (auto* sound = Framework::ComponentRegistry::Get<Framework::SoundComponent>())
+        if (auto* sound = Framework::Services::Find<Framework::SoundComponent>())
             sound->PauseAllSounds();
         ZIDI::PauseForm::OnApplicationPause();
     });
     application.SetOnResume([] {
-        if (auto* sound = Framework::ComponentRegistry::Get<Framework::SoundComponent>())
+        if (auto* sound = Framework::Services::Find<Framework::SoundComponent>())
             sound->ResumeAllSounds();
         // The level waits on the pause overlay for the player's Resume.
         ZIDI::PauseForm::OnApplicationResume();
@@ -212,21 +213,23 @@ int main(int argc, char** argv) {
     bool restart = true;
     while (restart) {
         restart = false;
+        Engine::RunContext run(runOptions);
+        run.Lend(runStats);
         Engine::World world;
-        Engine::InputSystem& input = Engine::InputSystem::Get();
+        Engine::InputSystem& input = Engine::InputSystem::GetOrCreate();
         if (inputScript)
             input.AddSource(inputScript);
         input.SetRecorder(inputRecorder);
         if (trace)
-            world.GetOrAddSystem<ZIDI::TraceWriter>().SetOutput(trace);
+            world.GetOrCreateSystem<ZIDI::TraceWriter>().SetOutput(trace);
         if (options.autoplay)
-            world.GetOrAddSystem<ZIDI::AutoplayBot>().SeedDraws(options.seed);
+            world.GetOrCreateSystem<ZIDI::AutoplayBot>().SeedDraws(options.seed);
         if (!LoadLauncher(contentRoot))
             return 1;
         ZIDI::PrepareStartUpServices(startUp);
         application.Run(world, [&] {
             // The last level's win is kept: the run waits for its save.
-            const ZIDI::Game* game = ZIDI::Game::TryGetInstance();
+            const ZIDI::Game* game = ZIDI::Game::Find();
             const bool levelsDone = options.levels > 0 &&
                                     ZIDI::RunStats::Get().Finished().size() >=
                                         static_cast<std::size_t>(options.levels) &&
@@ -238,7 +241,6 @@ int main(int argc, char** argv) {
         // win has stored the record that plays on from it.
         if (AnyLevelWon())
             startUp.startLevel = 0;
-        ZIDI::FinishRun();
         world.Scenes().UnloadAll();
     }
     if (!options.summaryPath.empty()) {
@@ -246,7 +248,7 @@ int main(int argc, char** argv) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const auto memory =
             options.summaryMemory ? ZIDI::SummaryMemory::Include : ZIDI::SummaryMemory::Omit;
-        if (!WriteSummary(options.summaryPath, ZIDI::RunStats::Get().SummaryJson(wall, memory)))
+        if (!WriteSummary(options.summaryPath, runStats.SummaryJson(wall, memory)))
             result = 1;
     }
     if (ZIDI::RunFailed())

@@ -3,12 +3,14 @@
 // temporary folder that is removed afterwards.
 
 #include "engine/core/Log.h"
+#include "engine/core/RunContext.h"
 #include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,14 +42,18 @@ private:
     std::vector<Line> lines_;
 };
 
-// A world for one test: registers the component types of all layers, and
-// runs frames of a fixed length.
+// A world for one test, in a run context of its own (its services, random
+// draws, folders and statistics start afresh and go with the test): registers
+// the component types of all layers, and runs frames of a fixed length.
 class WorldFixture : public ::testing::Test {
 protected:
     WorldFixture();
     ~WorldFixture() override;
 
     Engine::World& world() { return *world_; }
+    // Ends this run and begins the next, as the application does for a
+    // restart: the world goes, then its context; a new context and world follow.
+    void BeginNewRun(Engine::RunOptions options = {});
     // Runs `count` frames of `dt` game seconds.
     void RunFrames(int count, float dt = 1.f / 60.f);
     // Runs frames of `dt` until `seconds` game seconds have passed.
@@ -56,6 +62,8 @@ protected:
     LogCapture log;
 
 private:
+    // Made before the world and gone after it.
+    std::optional<Engine::RunContext> run_;
     std::unique_ptr<Engine::World> world_;
 };
 

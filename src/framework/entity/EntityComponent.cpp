@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view kDefaultInstanceRootName = "Entity Instances";
 
 void FireEvent(const EntityComponent& sender, GameEventPtr e) {
-    if (EventComponent* events = ComponentRegistry::Get<EventComponent>())
+    if (EventComponent* events = Services::Find<EventComponent>())
         events->Fire(&sender, std::move(e));
 }
 
@@ -56,7 +56,7 @@ void EntityComponent::SetResourceComponent(ResourceComponent* resource) {
 ResourceComponent* EntityComponent::Resource() const {
     if (ResourceComponent* r = resource_.Get())
         return r;
-    return ComponentRegistry::Get<ResourceComponent>();
+    return Services::Find<ResourceComponent>();
 }
 
 Engine::Transform& EntityComponent::InstanceRoot() {

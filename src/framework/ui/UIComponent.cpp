@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view kDefaultInstanceRootName = "UI Form Instances";
 
 void FireEvent(const UIComponent& sender, GameEventPtr e) {
-    if (EventComponent* events = ComponentRegistry::Get<EventComponent>())
+    if (EventComponent* events = Services::Find<EventComponent>())
         events->Fire(&sender, std::move(e));
 }
 
@@ -59,7 +59,7 @@ void UIComponent::SetResourceComponent(ResourceComponent* resource) {
 ResourceComponent* UIComponent::Resource() const {
     if (ResourceComponent* r = resource_.Get())
         return r;
-    return ComponentRegistry::Get<ResourceComponent>();
+    return Services::Find<ResourceComponent>();
 }
 
 Engine::Transform& UIComponent::InstanceRoot() {
@@ -101,7 +101,8 @@ bool UIComponent::AddUIGroup(const std::string& name, int depth) {
         existing != nullptr ? existing->GetGameObject() : Engine::GameObject::Create(name, &root);
     auto* helper = object.GetComponent<UIGroupHelperBase>();
     if (helper == nullptr && !helperTypeName_.empty()) {
-        Engine::Component* added = Engine::ComponentRegistry::AddByName(object, helperTypeName_);
+        Engine::Component* added =
+            Engine::ComponentTypeRegistry::AddByName(object, helperTypeName_);
         helper = dynamic_cast<UIGroupHelperBase*>(added);
         if (helper == nullptr) {
             Log::Error("UI group helper type '{0}' is invalid.", helperTypeName_);

@@ -5,9 +5,15 @@
 
 #include "engine/scene/World.h"
 
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
+
+namespace Framework {
+class EventComponent;
+}
 
 namespace ZIDI {
 
@@ -18,10 +24,22 @@ public:
     void SetOutput(std::shared_ptr<std::ostream> out) { out_ = std::move(out); }
     // A stream for `path`, or none (with an error line) when it cannot be written.
     static std::shared_ptr<std::ostream> OpenFile(const std::string& path);
+    // Hears the moments told on `events` from now on, for the lines to list.
+    // The bus goes before the trace writer does and drops the subscription.
+    void Listen(Framework::EventComponent& events);
     void PhysicsStep(float fixedDelta) override;
 
+    // The moments heard since the last call (each line lists its step's).
+    // Only the latest kMaxPendingEvents wait: while no level is loaded no
+    // line takes them, and a long wait must not pile them up.
+    std::vector<std::string> TakeEvents();
+    static constexpr std::size_t kMaxPendingEvents = 256;
+
 private:
+    void Hear(std::string event);
+
     std::shared_ptr<std::ostream> out_;
+    std::vector<std::string> events_;
 };
 
 }  // namespace ZIDI

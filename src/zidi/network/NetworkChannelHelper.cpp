@@ -86,7 +86,7 @@ void NetworkChannelHelper::RegisterTypes() {
 // The bus is taken from the framework's live components rather than a cached
 // slot: at teardown it may go before the channel does.
 void NetworkChannelHelper::Subscribe() {
-    m_Events = Framework::ComponentRegistry::Get<Framework::EventComponent>();
+    m_Events = Framework::Services::Find<Framework::EventComponent>();
     if (m_Events == nullptr) {
         Framework::Log::Warning(
             "Network channel '{0}' has no event bus: its connection events go unheard.",
@@ -112,8 +112,7 @@ void NetworkChannelHelper::Subscribe() {
 void NetworkChannelHelper::Shutdown() {
     if (m_Events != nullptr) {
         // A bus that has gone took its subscriptions with it.
-        const auto& live = Framework::ComponentRegistry::All();
-        if (std::find(live.begin(), live.end(), m_Events) != live.end()) {
+        if (Framework::Services::IsLive(m_Events)) {
             for (const Framework::EventSubscription& subscription : m_Subscriptions)
                 m_Events->Unsubscribe(subscription);
         }
