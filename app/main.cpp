@@ -5,7 +5,7 @@
 #include "GameOptions.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
+#include "engine/core/RunContext.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInputSource.h"
@@ -99,33 +99,26 @@ bool AnyLevelWon() {
                        [](const ZIDI::LevelReport& level) { return level.result == "Success"; });
 }
 
-// Where the run reads and writes; the log and the paths are set up for them.
-struct Folders {
-    std::string data;
-    std::string content;
-};
-
-// The log, the data folder, the paths, the seed and the registered component
-// types; none (with an error line) when the data folder can not be made.
-std::optional<Folders> PrepareProcess(const App::GameOptions& options) {
+// The log, the data folder and the registered component types; what every run
+// (a restart makes a new one) is built from, or none (with an error line)
+// when the data folder can not be made.
+std::optional<Engine::RunOptions> PrepareProcess(const App::GameOptions& options) {
     Engine::LogLevel level = Engine::LogLevel::Info;
     Engine::TryParseLogLevel(options.logLevel, level);
     Engine::Log::SetLevel(level);
 
-    Folders folders;
-    folders.data = options.dataDir.empty() ? DefaultDataFolder() : options.dataDir;
+    Engine::RunOptions run;
+    run.seed = options.seed;
+    run.dataFolder = options.dataDir.empty() ? DefaultDataFolder() : options.dataDir;
     std::error_code ec;
-    fs::create_directories(folders.data, ec);
+    fs::create_directories(run.dataFolder, ec);
     if (ec) {
-        std::cerr << "zidi-runner: cannot create the data folder '" << folders.data
+        std::cerr << "zidi-runner: cannot create the data folder '" << run.dataFolder
                   << "': " << ec.message() << "\n";
         return std::nullopt;
     }
-    Engine::Log::OpenFile(folders.data);
-    folders.content = options.contentDir.empty() ? ZIDI_DEFAULT_CONTENT_DIR : options.contentDir;
-    Engine::Paths::SetContentRoot(folders.content);
-    Engine::Paths::SetDataFolder(folders.data);
-    Engine::EngineRandom().Seed(options.seed);
+    Engine::Log::OpenFile(run.dataFolder);
+    run.contentRoot = options.contentDir.empty() ? ZIDI_DEFAULT_CONTENT_DIR : options.contentDir;
 
     Engine::RegisterEngineComponents();
     Framework::RegisterFrameworkComponents();
@@ -133,7 +126,7 @@ std::optional<Folders> PrepareProcess(const App::GameOptions& options) {
     ZIDI::RegisterDebuggerWindows();
     // A build for players has no debugger: nothing opens it, nothing draws it.
     Framework::DebuggerComponent::SetAvailable(ZIDI_DEVELOPMENT != 0);
-    return folders;
+    return run;
 }
 
 Engine::ApplicationOptions ApplicationOptionsOf(const App::GameOptions& options) {
@@ -170,18 +163,18 @@ void ConnectPlatformEvents(Engine::Application& application, Engine::ImGuiLayer*
         // never reaches the game.
         if (debuggerUI && debuggerUI->ProcessEvent(sdlEvent))
             return;
-        if (Engine::World::Instance())
-            Engine::InputSystem::Get().HandlePlatformEvent(sdlEvent);
+        if (Engine::World::Find())
+            Engine::InputSystem::GetOrCreate().HandlePlatformEvent(sdlEvent);
     });
     // Sound pauses with game time when the window loses focus or the app goes
     // to the background.
     application.SetOnPause([] {
-        if (auto* sound = Framework::ComponentRegistry::Get<Framework::SoundComponent>())
+        if (auto* sound = Framework::Services::Find<Framework::SoundComponent>())
             sound->PauseAllSounds();
         ZIDI::PauseForm::OnApplicationPause();
     });
     application.SetOnResume([] {
-        if (auto* sound = Framework::ComponentRegistry::Get<Framework::SoundComponent>())
+        if (auto* sound = Framework::Services::Find<Framework::SoundComponent>())
             sound->ResumeAllSounds();
         // The level waits on the pause overlay for the player's Resume.
         ZIDI::PauseForm::OnApplicationResume();
@@ -189,11 +182,13 @@ void ConnectPlatformEvents(Engine::Application& application, Engine::ImGuiLayer*
 }
 
 // What the command line asks every world of the run to be fed from or to
-// write to; shared by the worlds of all restarts.
+// write to, and the statistics behind the summary: shared by the worlds of
+// all restarts.
 struct RunStreams {
     std::shared_ptr<Engine::ScriptedInputSource> inputScript;
     std::shared_ptr<Engine::InputRecorder> inputRecorder;
     std::shared_ptr<std::ostream> trace;
+    std::shared_ptr<ZIDI::RunStats> stats = std::make_shared<ZIDI::RunStats>();
 };
 
 // None when a file named on the command line can not be read or written
@@ -216,13 +211,13 @@ std::optional<RunStreams> OpenRunStreams(const App::GameOptions& options) {
     return streams;
 }
 
-ZIDI::StartUpOptions StartUpOptionsOf(const App::GameOptions& options, const Folders& folders,
-                                      const char* argv0) {
+ZIDI::StartUpOptions StartUpOptionsOf(const App::GameOptions& options,
+                                      const Engine::RunOptions& run, const char* argv0) {
     ZIDI::StartUpOptions startUp;
     startUp.headless = options.headless;
     startUp.seed = options.seed;
-    startUp.dataFolder = folders.data;
-    startUp.contentRoot = folders.content;
+    startUp.dataFolder = run.dataFolder;
+    startUp.contentRoot = run.contentRoot;
     startUp.packageMode = options.resourceMode == "package";
     startUp.packPath = options.packPath.empty() ? DefaultPackPath(argv0) : options.packPath;
     startUp.deviceLanguage =
@@ -234,7 +229,7 @@ ZIDI::StartUpOptions StartUpOptionsOf(const App::GameOptions& options, const Fol
 // Whether the run goes on: the level limit not reached (the last level's win
 // is kept while the run waits for its save) and no shutdown asked for.
 bool KeepsRunning(const App::GameOptions& options) {
-    const ZIDI::Game* game = ZIDI::Game::TryGetInstance();
+    const ZIDI::Game* game = ZIDI::Game::Find();
     const bool levelsDone =
         options.levels > 0 &&
         ZIDI::RunStats::Get().Finished().size() >= static_cast<std::size_t>(options.levels) &&
@@ -244,18 +239,22 @@ bool KeepsRunning(const App::GameOptions& options) {
 
 enum class WorldEnd { Quit, Restart, Failed };
 
-// One world from the start-up scene until the application stops running it.
+// One run, in a context and a world of its own, from the start-up scene until
+// the application stops running it.
 WorldEnd RunWorld(Engine::Application& application, const App::GameOptions& options,
-                  const RunStreams& streams, ZIDI::StartUpOptions& startUp) {
+                  const Engine::RunOptions& runOptions, const RunStreams& streams,
+                  ZIDI::StartUpOptions& startUp) {
+    Engine::RunContext run(runOptions);
+    run.Lend(*streams.stats);
     Engine::World world;
-    Engine::InputSystem& input = Engine::InputSystem::Get();
+    Engine::InputSystem& input = Engine::InputSystem::GetOrCreate();
     if (streams.inputScript)
         input.AddSource(streams.inputScript);
     input.SetRecorder(streams.inputRecorder);
     if (streams.trace)
-        world.GetOrAddSystem<ZIDI::TraceWriter>().SetOutput(streams.trace);
+        world.GetOrCreateSystem<ZIDI::TraceWriter>().SetOutput(streams.trace);
     if (options.autoplay)
-        world.GetOrAddSystem<ZIDI::AutoplayBot>().SeedDraws(options.seed);
+        world.GetOrCreateSystem<ZIDI::AutoplayBot>().SeedDraws(options.seed);
     if (!LoadLauncher(startUp.contentRoot))
         return WorldEnd::Failed;
     ZIDI::PrepareStartUpServices(startUp);
@@ -265,29 +264,30 @@ WorldEnd RunWorld(Engine::Application& application, const App::GameOptions& opti
     // win has stored the record that plays on from it.
     if (AnyLevelWon())
         startUp.startLevel = 0;
-    ZIDI::FinishRun();
     world.Scenes().UnloadAll();
     return restart ? WorldEnd::Restart : WorldEnd::Quit;
 }
 
 // Runs worlds until one ends without a restart; false when one can not start.
 bool RunGame(Engine::Application& application, const App::GameOptions& options,
-             const RunStreams& streams, ZIDI::StartUpOptions startUp) {
+             const Engine::RunOptions& runOptions, const RunStreams& streams,
+             ZIDI::StartUpOptions startUp) {
     WorldEnd end = WorldEnd::Restart;
     while (end == WorldEnd::Restart)
-        end = RunWorld(application, options, streams, startUp);
+        end = RunWorld(application, options, runOptions, streams, startUp);
     return end == WorldEnd::Quit;
 }
 
 // Writes the summary when asked for and closes the log; answers the exit code.
-int Report(const App::GameOptions& options, std::chrono::steady_clock::time_point started) {
+int Report(const App::GameOptions& options, const ZIDI::RunStats& stats,
+           std::chrono::steady_clock::time_point started) {
     int result = 0;
     if (!options.summaryPath.empty()) {
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const auto memory =
             options.summaryMemory ? ZIDI::SummaryMemory::Include : ZIDI::SummaryMemory::Omit;
-        if (!WriteSummary(options.summaryPath, ZIDI::RunStats::Get().SummaryJson(wall, memory)))
+        if (!WriteSummary(options.summaryPath, stats.SummaryJson(wall, memory)))
             result = 1;
     }
     if (ZIDI::RunFailed())
@@ -306,8 +306,8 @@ int main(int argc, char** argv) {
     if (!parsed)
         return exitCode;
     const App::GameOptions& options = *parsed;
-    const std::optional<Folders> folders = PrepareProcess(options);
-    if (!folders)
+    const std::optional<Engine::RunOptions> runOptions = PrepareProcess(options);
+    if (!runOptions)
         return 1;
 
     Engine::Application application(ApplicationOptionsOf(options));
@@ -320,7 +320,8 @@ int main(int argc, char** argv) {
     if (!streams)
         return 1;
 
-    if (!RunGame(application, options, *streams, StartUpOptionsOf(options, *folders, argv[0])))
+    if (!RunGame(application, options, *runOptions, *streams,
+                 StartUpOptionsOf(options, *runOptions, argv[0])))
         return 1;
-    return Report(options, started);
+    return Report(options, *streams->stats, started);
 }

@@ -49,7 +49,7 @@ class ForwardingHandler final : public ZIDI::PacketHandlerBase {
 public:
     int Id() const override { return ZIDI::SCHeartBeat::kId; }
     void Handle(Framework::EventSender sender, const Framework::Packet&) override {
-        if (auto* events = Framework::ComponentRegistry::Get<Framework::EventComponent>())
+        if (auto* events = Framework::Services::Find<Framework::EventComponent>())
             events->Fire(sender, std::make_shared<HeartBeatDelivered>());
     }
 };

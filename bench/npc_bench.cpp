@@ -24,6 +24,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunContext.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Ragdoll.h"
@@ -151,10 +152,9 @@ public:
         Engine::RegisterEngineComponents();
         ZIDI::RegisterPlayerComponents();
         ZIDI::RegisterNpcComponents();
-        ZIDI::RunStats::Get().Reset();
         ZIDI::AIUtility::ClearFollowPos();
         if (!npcsTouchEachOther)
-            Engine::PhysicsWorld::For(world_).IgnoreLayerCollision(kNpcLayer, kNpcLayer);
+            Engine::PhysicsWorld::GetOrCreate(world_).IgnoreLayerCollision(kNpcLayer, kNpcLayer);
         AddServices(count);
         ZIDI::Game::Instance().State = ZIDI::GameState::Loaded;
         ZIDI::RunStats::Get().BeginLevel(0, 1, "Bench", "2", 0);
@@ -177,8 +177,6 @@ public:
 
     ~FollowerLevel() {
         clock_.reset();
-        ZIDI::GameEntry::Clear();
-        ZIDI::RunStats::Get().Reset();
         ZIDI::AIUtility::ClearFollowPos();
     }
 
@@ -217,15 +215,21 @@ public:
     bool Ready() const { return player_ != nullptr; }
     // Pairs the physics world holds after the latest step: those whose
     // boxes overlap, and those touching.
-    std::size_t PairCount() { return Engine::PhysicsWorld::For(world_).BroadphasePairCount(); }
-    std::size_t TouchingCount() { return Engine::PhysicsWorld::For(world_).TouchingPairCount(); }
+    std::size_t PairCount() {
+        return Engine::PhysicsWorld::GetOrCreate(world_).BroadphasePairCount();
+    }
+    std::size_t TouchingCount() {
+        return Engine::PhysicsWorld::GetOrCreate(world_).TouchingPairCount();
+    }
     // Of the latest Step().
     double PhysicsSeconds() const { return clock_->Seconds(); }
     // The physics world's share of it (with any system after it).
     double PhysicsWorldSeconds() const { return clock_->WorldSeconds(); }
 
 private:
-    static Engine::TweenManager& Tweens() { return *Engine::TweenManager::ForCurrentWorld(); }
+    static Engine::TweenManager& Tweens() {
+        return Engine::TweenManager::GetOrCreate(Engine::World::Get());
+    }
 
     void RunSteps(int steps) {
         for (int i = 0; i < steps; ++i)
@@ -298,6 +302,9 @@ private:
         return controller;
     }
 
+    // Each level runs in a context of its own, so no run's services or
+    // statistics reach the next.
+    Engine::RunContext run_;
     Engine::World world_;
     // Made with the world, before its physics world.
     PhysicsStepClock::HooksDone hooksDone_{world_};

@@ -117,7 +117,7 @@ struct Level {
     }
 
     Engine::World world;
-    Engine::PhysicsWorld& physics = Engine::PhysicsWorld::For(world);
+    Engine::PhysicsWorld& physics = Engine::PhysicsWorld::GetOrCreate(world);
     std::vector<Engine::Transform*> runners;
     std::vector<ContactCounter*> counters;
     int boxes = 0;

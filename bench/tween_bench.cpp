@@ -44,7 +44,7 @@ void BM_TweenUpdate(benchmark::State& state) {
             .SetEase(i % 2 == 0 ? Engine::Ease::OutQuad : Engine::Ease::Linear)
             .SetLoops(-1, Engine::LoopType::Yoyo);
     }
-    Engine::TweenManager& tweens = *Engine::TweenManager::ForCurrentWorld();
+    Engine::TweenManager& tweens = Engine::TweenManager::GetOrCreate(Engine::World::Get());
     tweens.Advance(Engine::UpdateType::Frame, kFrame);
     for (auto _ : state)
         tweens.Advance(Engine::UpdateType::Frame, kFrame);

@@ -66,7 +66,7 @@ void BM_UILayoutAndRaycastFourForms(benchmark::State& state) {
     Engine::World world;
     for (int form = 0; form < 4; ++form)
         AddForm(form);
-    Engine::UIEventSystem& events = Engine::UIEventSystem::Get();
+    Engine::UIEventSystem& events = Engine::UIEventSystem::GetOrCreate();
     std::size_t hits = 0;
     for (auto _ : state) {
         events.Invalidate();

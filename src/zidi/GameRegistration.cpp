@@ -20,7 +20,7 @@
 namespace ZIDI {
 
 void RegisterGameComponents() {
-    using Engine::ComponentRegistry::Register;
+    using Engine::ComponentTypeRegistry::Register;
     Register<GameEntry>("GameEntry");
     Register<GameSetting>("GameSetting");
     Register<SplashView>("SplashView");

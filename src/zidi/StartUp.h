@@ -35,7 +35,5 @@ void EndRunWithFailure();
 bool RunFailed();
 // True once when the framework asked for a restart; clears the request.
 bool TakeRestartRequest();
-// Forgets what the finished run's services left in static slots.
-void FinishRun();
 
 }  // namespace ZIDI

@@ -20,8 +20,7 @@ GameWorldFixture::GameWorldFixture() {
 
 GameWorldFixture::~GameWorldFixture() {
     // A run that ended itself (a headless failure) must not end the next.
-    Framework::ComponentRegistry::ClearPendingShutdown();
-    ZIDI::FinishRun();
+    Framework::ClearPendingShutdown();
 }
 
 void GameWorldFixture::Boot(std::string deviceLanguage, bool packageMode, std::string packPath,

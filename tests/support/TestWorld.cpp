@@ -51,12 +51,21 @@ WorldFixture::WorldFixture() {
     Engine::Log::SetConsoleEnabled(false);
     Engine::Log::SetLevel(Engine::LogLevel::Debug);
     Engine::RegisterEngineComponents();
+    run_.emplace();
     world_ = std::make_unique<Engine::World>();
 }
 
 WorldFixture::~WorldFixture() {
     world_.reset();
+    run_.reset();
     Engine::Log::SetLevel(Engine::LogLevel::Info);
+}
+
+void WorldFixture::BeginNewRun(Engine::RunOptions options) {
+    world_.reset();
+    run_.reset();
+    run_.emplace(std::move(options));
+    world_ = std::make_unique<Engine::World>();
 }
 
 void WorldFixture::RunFrames(int count, float dt) {

@@ -3,12 +3,14 @@
 // temporary folder that is removed afterwards.
 
 #include "engine/core/Log.h"
+#include "engine/core/RunContext.h"
 #include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,15 +42,20 @@ private:
     std::vector<Line> lines_;
 };
 
-// A world for one test: registers the engine's component types, and runs
-// frames of a fixed length. It needs the engine alone, so every layer's tests
-// can use it; the game's fixture (GameWorld.h) adds the layers above.
+// A world for one test, in a run context of its own (its services, random
+// draws, folders and statistics start afresh and go with the test): registers
+// the engine's component types, and runs frames of a fixed length. It needs
+// the engine alone, so every layer's tests can use it; the game's fixture
+// (GameWorld.h) adds the layers above.
 class WorldFixture : public ::testing::Test {
 protected:
     WorldFixture();
     ~WorldFixture() override;
 
     Engine::World& world() { return *world_; }
+    // Ends this run and begins the next, as the application does for a
+    // restart: the world goes, then its context; a new context and world follow.
+    void BeginNewRun(Engine::RunOptions options = {});
     // Runs `count` frames of `dt` game seconds.
     void RunFrames(int count, float dt = 1.f / 60.f);
     // Runs frames of `dt` until `seconds` game seconds have passed.
@@ -57,6 +64,8 @@ protected:
     LogCapture log;
 
 private:
+    // Made before the world and gone after it.
+    std::optional<Engine::RunContext> run_;
     std::unique_ptr<Engine::World> world_;
 };
 

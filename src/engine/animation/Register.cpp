@@ -8,9 +8,9 @@
 namespace Engine {
 
 void RegisterAnimationComponents() {
-    ComponentRegistry::Register<Animator>("Animator");
-    ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
-    ComponentRegistry::Register<PoseDriver>("PoseDriver");
+    ComponentTypeRegistry::Register<Animator>("Animator");
+    ComponentTypeRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+    ComponentTypeRegistry::Register<PoseDriver>("PoseDriver");
 }
 
 }  // namespace Engine

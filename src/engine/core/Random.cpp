@@ -1,5 +1,7 @@
 #include "engine/core/Random.h"
 
+#include "engine/core/RunContext.h"
+
 namespace Engine {
 namespace {
 
@@ -60,8 +62,7 @@ float Random::Range(float min, float max) {
 }
 
 Random& EngineRandom() {
-    static Random random;
-    return random;
+    return RunContext::Get().EngineRandom();
 }
 
 }  // namespace Engine

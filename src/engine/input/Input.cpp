@@ -5,34 +5,34 @@
 namespace Engine {
 
 std::span<const Finger> Input::Fingers() {
-    return InputSystem::Get().Fingers();
+    return InputSystem::GetOrCreate().Fingers();
 }
 const Finger* Input::FindFinger(int index) {
-    return InputSystem::Get().FindFinger(index);
+    return InputSystem::GetOrCreate().FindFinger(index);
 }
 
 bool Input::GetKeyDown(Key key) {
-    return InputSystem::Get().GetKeyDown(key);
+    return InputSystem::GetOrCreate().GetKeyDown(key);
 }
 bool Input::GetKey(Key key) {
-    return InputSystem::Get().GetKey(key);
+    return InputSystem::GetOrCreate().GetKey(key);
 }
 bool Input::GetKeyUp(Key key) {
-    return InputSystem::Get().GetKeyUp(key);
+    return InputSystem::GetOrCreate().GetKeyUp(key);
 }
 
 FingerEvent& Input::OnFingerDown() {
-    return InputSystem::Get().OnFingerDown();
+    return InputSystem::GetOrCreate().OnFingerDown();
 }
 FingerEvent& Input::OnFingerUpdate() {
-    return InputSystem::Get().OnFingerUpdate();
+    return InputSystem::GetOrCreate().OnFingerUpdate();
 }
 FingerEvent& Input::OnFingerUp() {
-    return InputSystem::Get().OnFingerUp();
+    return InputSystem::GetOrCreate().OnFingerUp();
 }
 
 bool Input::IsPointOverGui(Vec2 screenPoint) {
-    return InputSystem::Get().IsPointOverGui(screenPoint);
+    return InputSystem::GetOrCreate().IsPointOverGui(screenPoint);
 }
 
 }  // namespace Engine

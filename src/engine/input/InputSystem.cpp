@@ -31,9 +31,9 @@ bool IsKnownKey(Key key) {
 
 }  // namespace
 
-InputSystem& InputSystem::Get() {
+InputSystem& InputSystem::GetOrCreate() {
     World& world = World::Get();
-    return world.GetOrAddSystem<InputSystem>(world);
+    return world.GetOrCreateSystem<InputSystem>(world);
 }
 
 InputSystem::InputSystem(World& world) : world_(world) {}

@@ -25,7 +25,7 @@ class InputSystem final : public WorldSystem {
 public:
     // The current world's, made and added to the world on first use; it goes
     // with the world.
-    static InputSystem& Get();
+    static InputSystem& GetOrCreate();
 
     explicit InputSystem(World& world);
     ~InputSystem() override;

@@ -27,8 +27,8 @@ Vec3 NonNegative(Vec3 value, const char* what) {
 }  // namespace
 
 Collider::Collider() {
-    if (World* world = World::Instance())
-        PhysicsWorld::For(*world).Register(*this);
+    if (World* world = World::Find())
+        PhysicsWorld::GetOrCreate(*world).Register(*this);
 }
 
 Collider::~Collider() {

@@ -522,13 +522,13 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
     std::size_t inWorldCount = 0;
 };
 
-PhysicsWorld& PhysicsWorld::For(World& world) {
+PhysicsWorld& PhysicsWorld::GetOrCreate(World& world) {
     // The world owns it: it goes after the world's scenes have unloaded.
-    return world.GetOrAddSystem<PhysicsWorld>(world, CreationKey{});
+    return world.GetOrCreateSystem<PhysicsWorld>(world, CreationKey{});
 }
 
-PhysicsWorld* PhysicsWorld::Current() {
-    World* world = World::Instance();
+PhysicsWorld* PhysicsWorld::FindCurrent() {
+    World* world = World::Find();
     return world != nullptr ? world->FindSystem<PhysicsWorld>() : nullptr;
 }
 

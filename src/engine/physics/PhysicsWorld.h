@@ -37,10 +37,10 @@ public:
 
     // The physics world of `world`, made and added to its systems on first
     // use; it lives as long as that world.
-    static PhysicsWorld& For(World& world);
+    static PhysicsWorld& GetOrCreate(World& world);
     // The physics world of the current world, or none when it has not been
     // made yet (or there is no world).
-    static PhysicsWorld* Current();
+    static PhysicsWorld* FindCurrent();
 
 private:
     struct CreationKey {
@@ -48,7 +48,7 @@ private:
     };
 
 public:
-    // Made only through For.
+    // Made only through GetOrCreate.
     PhysicsWorld(World& world, CreationKey);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;

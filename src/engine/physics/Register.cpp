@@ -8,11 +8,11 @@
 namespace Engine {
 
 void RegisterPhysicsComponents() {
-    ComponentRegistry::Register<BoxCollider>("BoxCollider");
-    ComponentRegistry::Register<SphereCollider>("SphereCollider");
-    ComponentRegistry::Register<CapsuleCollider>("CapsuleCollider");
-    ComponentRegistry::Register<Rigidbody>("Rigidbody");
-    ComponentRegistry::Register<Ragdoll>("Ragdoll");
+    ComponentTypeRegistry::Register<BoxCollider>("BoxCollider");
+    ComponentTypeRegistry::Register<SphereCollider>("SphereCollider");
+    ComponentTypeRegistry::Register<CapsuleCollider>("CapsuleCollider");
+    ComponentTypeRegistry::Register<Rigidbody>("Rigidbody");
+    ComponentTypeRegistry::Register<Ragdoll>("Ragdoll");
 }
 
 }  // namespace Engine

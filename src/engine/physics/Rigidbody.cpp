@@ -7,12 +7,12 @@ namespace Engine {
 
 // Which colliders move and which stay depends on where the rigid bodies are.
 Rigidbody::Rigidbody() {
-    if (PhysicsWorld* physics = PhysicsWorld::Current())
+    if (PhysicsWorld* physics = PhysicsWorld::FindCurrent())
         physics->OnRigidbodiesChanged();
 }
 
 Rigidbody::~Rigidbody() {
-    if (PhysicsWorld* physics = PhysicsWorld::Current())
+    if (PhysicsWorld* physics = PhysicsWorld::FindCurrent())
         physics->OnRigidbodiesChanged();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/platform/Paths.h"
 
+#include "engine/core/RunContext.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -8,29 +10,24 @@
 namespace Engine::Paths {
 namespace {
 
-struct Folders {
-    std::string content = ".";
-    std::string data = ".";
-};
-
-Folders& State() {
-    static Folders folders;
-    return folders;
+// The folders are the run's: main() hands them to its run context.
+RunOptions& Folders() {
+    return RunContext::Get().Options();
 }
 
 }  // namespace
 
 void SetContentRoot(std::string folder) {
-    State().content = std::move(folder);
+    Folders().contentRoot = std::move(folder);
 }
 const std::string& ContentRoot() {
-    return State().content;
+    return Folders().contentRoot;
 }
 void SetDataFolder(std::string folder) {
-    State().data = std::move(folder);
+    Folders().dataFolder = std::move(folder);
 }
 const std::string& DataFolder() {
-    return State().data;
+    return Folders().dataFolder;
 }
 
 bool IsSafeAssetName(std::string_view name) {
@@ -50,13 +47,13 @@ bool IsSafeAssetName(std::string_view name) {
 }
 
 std::string DataFile(std::string_view name) {
-    return (std::filesystem::path(State().data) / name).string();
+    return (std::filesystem::path(Folders().dataFolder) / name).string();
 }
 
 std::optional<std::string> ReadBuiltinAsset(std::string_view assetName) {
     if (!IsSafeAssetName(assetName))
         return std::nullopt;
-    std::ifstream in(std::filesystem::path(State().content) / assetName, std::ios::binary);
+    std::ifstream in(std::filesystem::path(Folders().contentRoot) / assetName, std::ios::binary);
     if (!in)
         return std::nullopt;
     std::ostringstream text;

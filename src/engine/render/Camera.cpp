@@ -1,6 +1,7 @@
 #include "engine/render/Camera.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RunContext.h"
 #include "engine/core/UIScreen.h"
 #include "engine/scene/Document.h"
 #include "engine/scene/GameObject.h"
@@ -61,7 +62,7 @@ bool QualifiesAsMain(const Camera& camera) {
 
 // First in scene order among the qualifying cameras.
 Camera* FindMainCamera() {
-    World* world = World::Instance();
+    World* world = World::Find();
     if (world == nullptr)
         return nullptr;
     // Cameras are few; finding them by type spares a walk of every object.
@@ -85,8 +86,7 @@ struct KeptMainCamera {
 };
 
 KeptMainCamera& Kept() {
-    static KeptMainCamera kept;
-    return kept;
+    return RunContext::Get().GetOrCreate<KeptMainCamera>();
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ Camera::~Camera() {
 }
 
 Camera* Camera::Main() {
-    if (World::Instance() == nullptr)
+    if (World::Find() == nullptr)
         return nullptr;
     // Reused between asks, so that asking allocates nothing.
     static std::vector<ObjectId> qualifying;
@@ -122,7 +122,7 @@ Camera* Camera::Main() {
 
 std::vector<Camera*> Camera::AllCameras() {
     std::vector<Camera*> cameras;
-    if (World* world = World::Instance())
+    if (World* world = World::Find())
         cameras = world->Scenes().FindObjectsOfType<Camera>(false);
     std::erase_if(cameras, [](const Camera* c) { return !IsUsable(*c); });
     std::stable_sort(cameras.begin(), cameras.end(),

@@ -9,7 +9,7 @@
 namespace Engine {
 
 Light* Light::Main() {
-    World* world = World::Instance();
+    World* world = World::Find();
     if (world == nullptr)
         return nullptr;
     for (Light* light : world->Scenes().FindObjectsOfType<Light>(false))

@@ -9,10 +9,10 @@
 namespace Engine {
 
 void RegisterRenderComponents() {
-    ComponentRegistry::Register<Camera>("Camera");
-    ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
-    ComponentRegistry::Register<Light>("Light");
-    ComponentRegistry::Register<ParticleBurst>("ParticleBurst");
+    ComponentTypeRegistry::Register<Camera>("Camera");
+    ComponentTypeRegistry::Register<MeshRenderer>("MeshRenderer");
+    ComponentTypeRegistry::Register<Light>("Light");
+    ComponentTypeRegistry::Register<ParticleBurst>("ParticleBurst");
 }
 
 }  // namespace Engine

@@ -1,6 +1,7 @@
 #include "engine/render/RenderSettings.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RunContext.h"
 
 #include <string>
 
@@ -16,8 +17,7 @@ struct State {
 };
 
 State& Settings() {
-    static State state;
-    return state;
+    return RunContext::Get().GetOrCreate<State>();
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace Engine {
 
 Behaviour::~Behaviour() {
-    if (World* world = World::Instance())
+    if (World* world = World::Find())
         world->Sequences().StopAllOwnedBy(Id());
 }
 
@@ -17,7 +17,7 @@ void Behaviour::SetEnabled(bool enabled) {
     if (enabled_ == enabled)
         return;
     enabled_ = enabled;
-    World* world = World::Instance();
+    World* world = World::Find();
     if (world == nullptr || IsDestroying() || !GetGameObject().ActiveInHierarchy())
         return;
     if (world->IsInstantiating())

@@ -18,7 +18,7 @@ const std::string& Component::Name() const {
 void Component::ReadFields(const DocumentNode& /*fields*/) {}
 
 std::string_view Component::TypeName() const {
-    return ComponentRegistry::NameOf(*this);
+    return ComponentTypeRegistry::NameOf(*this);
 }
 
 namespace detail {

@@ -3,7 +3,7 @@
 #include <map>
 #include <unordered_map>
 
-namespace Engine::ComponentRegistry {
+namespace Engine::ComponentTypeRegistry {
 namespace {
 
 struct Registry {
@@ -49,4 +49,4 @@ std::vector<std::string> RegisteredNames() {
     return names;
 }
 
-}  // namespace Engine::ComponentRegistry
+}  // namespace Engine::ComponentTypeRegistry

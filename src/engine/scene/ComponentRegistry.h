@@ -1,7 +1,8 @@
 #pragma once
-// Names component types so that scene documents can add them. Each layer
-// registers its types at start (Engine::RegisterEngineComponents and the
-// layers above); a name maps to a factory that adds the component to an object.
+// The component type registry: names component types so that scene documents
+// can add them. Each layer registers its types at start
+// (Engine::RegisterEngineComponents and the layers above); a name maps to a
+// factory that adds the component to an object.
 
 #include "engine/scene/GameObject.h"
 
@@ -14,7 +15,7 @@
 
 namespace Engine {
 
-namespace ComponentRegistry {
+namespace ComponentTypeRegistry {
 
 using Factory = std::function<Component&(GameObject&)>;
 
@@ -31,7 +32,7 @@ void Register(std::string name) {
                     [](GameObject& o) -> Component& { return o.AddComponent<T>(); });
 }
 
-}  // namespace ComponentRegistry
+}  // namespace ComponentTypeRegistry
 
 // The engine's own component types.
 void RegisterEngineComponents();

@@ -281,7 +281,7 @@ GameObject& BuildObject(const DocumentNode& node, Scene* scene, Transform* paren
     for (std::size_t i = 0; i < components.Size(); ++i) {
         const DocumentNode fields = components.At(i);
         const std::string type = fields.GetString("type");
-        Component* component = ComponentRegistry::AddByName(object, type);
+        Component* component = ComponentTypeRegistry::AddByName(object, type);
         if (component == nullptr) {
             Log::Warning("Unknown component type '" + type + "' on '" + object.Name() + "' in '" +
                          std::string(source) + "'.");

@@ -13,7 +13,7 @@ GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)),
     transform->gameObject_ = this;
     transform->transform_ = transform.get();
     transform_ = transform.get();
-    if (World* world = World::Instance())
+    if (World* world = World::Find())
         world->componentIndex_.Add(*transform);
     components_.push_back(std::move(transform));
 }

@@ -1,6 +1,7 @@
 #include "engine/scene/World.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RunContext.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -10,7 +11,15 @@
 
 namespace Engine {
 namespace {
-World* g_world = nullptr;
+
+// The run's world: one at a time in a run.
+struct RunWorld {
+    World* world = nullptr;
+};
+
+RunWorld& CurrentRunWorld() {
+    return RunContext::Get().GetOrCreate<RunWorld>();
+}
 
 // Pre-order walk of a subtree; the visitor may not change the tree's shape.
 template <class Fn>
@@ -35,9 +44,10 @@ void ForEachBehaviourOf(GameObject& object, Fn&& fn) {
 }
 }  // namespace
 
-World::World() {
-    assert(g_world == nullptr && "one world at a time");
-    g_world = this;
+World::World() : run_(RunContext::Get()) {
+    RunWorld& slot = run_.GetOrCreate<RunWorld>();
+    assert(slot.world == nullptr && "one world at a time");
+    slot.world = this;
     sequences_ = std::make_unique<SequenceScheduler>(time_);
     scenes_ = std::make_unique<SceneManager>(*this);
 }
@@ -54,16 +64,17 @@ World::~World() {
     }
     scenes_.reset();
     sequences_.reset();
-    g_world = nullptr;
+    run_.GetOrCreate<RunWorld>().world = nullptr;
 }
 
 World& World::Get() {
-    assert(g_world != nullptr && "no world");
-    return *g_world;
+    World* world = CurrentRunWorld().world;
+    assert(world != nullptr && "no world");
+    return *world;
 }
 
-World* World::Instance() {
-    return g_world;
+World* World::Find() {
+    return CurrentRunWorld().world;
 }
 
 void World::AddSystem(WorldSystem& system) {

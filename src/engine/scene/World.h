@@ -1,7 +1,7 @@
 #pragma once
 // The world: the loaded scenes, the clock, the behaviours and the frame loop.
-// One world exists at a time (the application's, or a test's); objects find it
-// through World::Get().
+// A run has one world at a time (the application's, or a test's), made in its
+// run context; objects find the current run's world through World::Get().
 
 #include "engine/core/Time.h"
 #include "engine/scene/BehaviourHooks.h"
@@ -22,6 +22,7 @@ namespace Engine {
 
 class Behaviour;
 class Component;
+class RunContext;
 class GameObject;
 class Scene;
 class SceneManager;
@@ -103,7 +104,8 @@ public:
     World& operator=(const World&) = delete;
 
     static World& Get();
-    static World* Instance();
+    // The current world, or none between worlds.
+    static World* Find();
 
     Time& GetTime() { return time_; }
     const Time& GetTime() const { return time_; }
@@ -121,7 +123,7 @@ public:
     // The world's own system of type T, made (and added) on first use; it
     // lives as long as the world and goes before the scenes do.
     template <class T, class... Args>
-    T& GetOrAddSystem(Args&&... args) {
+    T& GetOrCreateSystem(Args&&... args) {
         if (T* existing = FindSystem<T>())
             return *existing;
         auto system = std::make_unique<T>(std::forward<Args>(args)...);
@@ -186,6 +188,8 @@ private:
     void ReleaseObject(GameObject& object);
     void MarkDestroying(GameObject& object);
 
+    // The run this world belongs to, which outlives it.
+    RunContext& run_;
     Time time_;
     // Declared before the scenes, so that it outlives every component.
     ComponentIndex componentIndex_;

@@ -10,7 +10,7 @@ namespace Engine {
 namespace {
 
 TweenNode* Resolve(TweenId id) {
-    TweenManager* manager = TweenManager::Current();
+    TweenManager* manager = TweenManager::FindCurrent();
     return manager != nullptr ? manager->Find(id) : nullptr;
 }
 
@@ -36,7 +36,7 @@ SequenceNode* ResolveSequence(TweenId id) {
 bool Tween::Reaim(const Vec3& worldPoint) const {
     TweenNode* node = Resolve(id_);
     // A node resolves only through the current manager.
-    if (node == nullptr || !node->parent.IsNone() || TweenManager::Current()->Advancing() ||
+    if (node == nullptr || !node->parent.IsNone() || TweenManager::FindCurrent()->Advancing() ||
         !node->TakeNewGoal(worldPoint))
         return false;
     node->Restart();
@@ -86,7 +86,7 @@ Tween Tween::SetRelative(bool relative) const {
 
 Tween Tween::SetUpdate(UpdateType type) const {
     if (ResolveUnstarted(id_, "update type") != nullptr)
-        TweenManager::Current()->SetUpdateType(id_, type);
+        TweenManager::FindCurrent()->SetUpdateType(id_, type);
     return *this;
 }
 
@@ -113,12 +113,12 @@ Tween Tween::OnUpdate(std::function<void()> callback) const {
 }
 
 void Tween::Kill(bool complete) const {
-    if (TweenManager* manager = TweenManager::Current())
+    if (TweenManager* manager = TweenManager::FindCurrent())
         manager->Kill(id_, complete);
 }
 
 void Tween::Complete() const {
-    if (TweenManager* manager = TweenManager::Current())
+    if (TweenManager* manager = TweenManager::FindCurrent())
         manager->Complete(id_);
 }
 
@@ -144,19 +144,19 @@ float Tween::Elapsed() const {
 
 TweenSequence TweenSequence::Append(Tween tween) const {
     if (const SequenceNode* sequence = ResolveSequence(Id()))
-        TweenManager::Current()->Adopt(Id(), tween.Id(), sequence->duration);
+        TweenManager::FindCurrent()->Adopt(Id(), tween.Id(), sequence->duration);
     return *this;
 }
 
 TweenSequence TweenSequence::Join(Tween tween) const {
     if (const SequenceNode* sequence = ResolveSequence(Id()))
-        TweenManager::Current()->Adopt(Id(), tween.Id(), sequence->lastPlacedStart);
+        TweenManager::FindCurrent()->Adopt(Id(), tween.Id(), sequence->lastPlacedStart);
     return *this;
 }
 
 TweenSequence TweenSequence::Insert(float atTime, Tween tween) const {
     if (ResolveSequence(Id()) != nullptr)
-        TweenManager::Current()->Adopt(Id(), tween.Id(), atTime);
+        TweenManager::FindCurrent()->Adopt(Id(), tween.Id(), atTime);
     return *this;
 }
 

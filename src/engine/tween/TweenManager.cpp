@@ -11,17 +11,14 @@
 
 namespace Engine {
 
-TweenManager* TweenManager::ForCurrentWorld() {
-    World* world = World::Instance();
-    if (world == nullptr)
-        return nullptr;
+TweenManager& TweenManager::GetOrCreate(World& world) {
     // The world owns its manager, so a later world never meets the tweens of
     // an earlier one.
-    return &world->GetOrAddSystem<TweenManager>(Passkey{}, *world);
+    return world.GetOrCreateSystem<TweenManager>(Passkey{}, world);
 }
 
-TweenManager* TweenManager::Current() {
-    World* world = World::Instance();
+TweenManager* TweenManager::FindCurrent() {
+    World* world = World::Find();
     return world != nullptr ? world->FindSystem<TweenManager>() : nullptr;
 }
 

@@ -25,10 +25,10 @@ class TweenManager final : public WorldSystem {
     };
 
 public:
-    // The current world's manager, made on first use; none without a world.
-    static TweenManager* ForCurrentWorld();
-    // The current world's manager if one has been made.
-    static TweenManager* Current();
+    // The manager of `world`, made on first use; it goes with that world.
+    static TweenManager& GetOrCreate(World& world);
+    // The current world's manager if one has been made; none without a world.
+    static TweenManager* FindCurrent();
 
     TweenManager(Passkey, World& world);
     ~TweenManager() override;

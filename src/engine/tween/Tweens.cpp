@@ -15,11 +15,12 @@ namespace {
 Ease g_defaultEase = Ease::OutQuad;
 
 Tween AddTween(std::unique_ptr<TweenNode> node, float duration, Object* target, Ease ease) {
-    TweenManager* manager = TweenManager::ForCurrentWorld();
-    if (manager == nullptr) {
+    World* world = World::Find();
+    if (world == nullptr) {
         Log::Error("A tween was asked for with no world to run it; it is ignored.");
         return {};
     }
+    TweenManager* manager = &TweenManager::GetOrCreate(*world);
     node->duration = duration > 0 ? duration : 0;  // also refuses not-a-number
     node->ease = ease;
     const Tween tween(manager->Add(std::move(node)));
@@ -194,17 +195,17 @@ TweenSequence NewSequence() {
 }
 
 std::size_t Kill(const Object& target, bool complete) {
-    TweenManager* manager = TweenManager::Current();
+    TweenManager* manager = TweenManager::FindCurrent();
     return manager != nullptr ? manager->KillTargets(target, complete) : 0;
 }
 
 std::size_t KillAll(bool complete) {
-    TweenManager* manager = TweenManager::Current();
+    TweenManager* manager = TweenManager::FindCurrent();
     return manager != nullptr ? manager->KillAll(complete) : 0;
 }
 
 std::size_t ActiveCount() {
-    const TweenManager* manager = TweenManager::Current();
+    const TweenManager* manager = TweenManager::FindCurrent();
     return manager != nullptr ? manager->ActiveCount() : 0;
 }
 

@@ -13,14 +13,14 @@
 namespace Engine {
 
 void RegisterUIComponents() {
-    ComponentRegistry::Register<Canvas>("Canvas");
-    ComponentRegistry::Register<CanvasScaler>("CanvasScaler");
-    ComponentRegistry::Register<RectTransform>("RectTransform");
-    ComponentRegistry::Register<FadeGroup>("FadeGroup");
-    ComponentRegistry::Register<Image>("Image");
-    ComponentRegistry::Register<TextLabel>("TextLabel");
-    ComponentRegistry::Register<Slider>("Slider");
-    ComponentRegistry::Register<UIRaycaster>("UIRaycaster");
+    ComponentTypeRegistry::Register<Canvas>("Canvas");
+    ComponentTypeRegistry::Register<CanvasScaler>("CanvasScaler");
+    ComponentTypeRegistry::Register<RectTransform>("RectTransform");
+    ComponentTypeRegistry::Register<FadeGroup>("FadeGroup");
+    ComponentTypeRegistry::Register<Image>("Image");
+    ComponentTypeRegistry::Register<TextLabel>("TextLabel");
+    ComponentTypeRegistry::Register<Slider>("Slider");
+    ComponentTypeRegistry::Register<UIRaycaster>("UIRaycaster");
 }
 
 }  // namespace Engine

@@ -60,20 +60,20 @@ PointerEventData EventDataOf(const Finger& finger) {
 
 }  // namespace
 
-UIEventSystem& UIEventSystem::Get() {
+UIEventSystem& UIEventSystem::GetOrCreate() {
     World& world = World::Get();
-    return world.GetOrAddSystem<UIEventSystem>(world);
+    return world.GetOrCreateSystem<UIEventSystem>(world);
 }
 
-void UIEventSystem::EnsureFor(World& world) {
+void UIEventSystem::CreateAtEndOfFrameIfMissing(World& world) {
     if (world.FindSystem<UIEventSystem>() != nullptr)
         return;
-    world.AtEndOfFrame([&world] { world.GetOrAddSystem<UIEventSystem>(world); });
+    world.AtEndOfFrame([&world] { world.GetOrCreateSystem<UIEventSystem>(world); });
 }
 
 UIEventSystem::UIEventSystem(World& world) : world_(world) {
     // Made first so that the fingers are this frame's when pointer events go out.
-    InputSystem& input = world.GetOrAddSystem<InputSystem>(world);
+    InputSystem& input = world.GetOrCreateSystem<InputSystem>(world);
     // Looked up on each question: the systems go with the world in no set order.
     input.SetOverGuiQuery([&world](Vec2 point) {
         UIEventSystem* system = world.FindSystem<UIEventSystem>();

@@ -29,10 +29,10 @@ struct PointerEventData;
 class UIEventSystem final : public WorldSystem {
 public:
     // The current world's, made (after its input system) on first use.
-    static UIEventSystem& Get();
+    static UIEventSystem& GetOrCreate();
     // Makes the world's system unless it has one. Made at the end of the
     // frame, since the world may be walking its systems right now.
-    static void EnsureFor(World& world);
+    static void CreateAtEndOfFrameIfMissing(World& world);
 
     explicit UIEventSystem(World& world);
 

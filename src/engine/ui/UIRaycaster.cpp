@@ -5,7 +5,7 @@
 namespace Engine {
 
 void UIRaycaster::OnEnable() {
-    UIEventSystem::EnsureFor(World::Get());
+    UIEventSystem::CreateAtEndOfFrameIfMissing(World::Get());
 }
 
 }  // namespace Engine

@@ -312,7 +312,7 @@ void InstallUI(Application& application) {
     }
     auto ui = std::make_shared<UIRenderer>(*renderer);
     system->SetUIDrawHook([ui](Renderer&) {
-        if (World* world = World::Instance())
+        if (World* world = World::Find())
             ui->Draw(*world);
     });
 }

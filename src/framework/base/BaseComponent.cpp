@@ -14,7 +14,7 @@ void BaseComponent::ReadFields(const Engine::DocumentNode& fields) {
 
 void BaseComponent::SetGameSpeed(float speed) {
     gameSpeed_ = speed < 0 ? 0 : speed;
-    if (Engine::World* world = Engine::World::Instance())
+    if (Engine::World* world = Engine::World::Find())
         world->GetTime().timeScale = gameSpeed_;
 }
 

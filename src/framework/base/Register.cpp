@@ -11,7 +11,7 @@
 namespace Framework {
 
 void RegisterCoreFrameworkComponents() {
-    using Engine::ComponentRegistry::Register;
+    using Engine::ComponentTypeRegistry::Register;
     Register<BaseComponent>("BaseComponent");
     Register<EventComponent>("EventComponent");
     Register<NetworkComponent>("NetworkComponent");

@@ -30,7 +30,7 @@ bool ConfigComponent::ParseData(std::string_view configString, const UserData& u
 void ConfigComponent::ReadData(std::string configAssetName, int priority, UserData userData) {
     ResourceComponent* resource = resource_.Get();
     if (resource == nullptr)
-        resource = ComponentRegistry::Get<ResourceComponent>();
+        resource = Services::Find<ResourceComponent>();
     if (resource == nullptr) {
         Fire(configAssetName, false, 0, "There is no resource component to load the config asset.",
              userData);
@@ -69,7 +69,7 @@ void ConfigComponent::Fire(const std::string& assetName, bool success, float dur
                            std::string errorMessage, const UserData& userData) {
     EventComponent* events = events_.Get();
     if (events == nullptr)
-        events = ComponentRegistry::Get<EventComponent>();
+        events = Services::Find<EventComponent>();
     if (events == nullptr) {
         Log::Warning("Config '{0}' {1}, and there is no event component to tell.", assetName,
                      success ? "loaded" : "failed to load");

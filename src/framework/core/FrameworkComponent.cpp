@@ -2,64 +2,59 @@
 
 #include "framework/core/Log.h"
 
-#include <algorithm>
-
 namespace Framework {
 namespace {
 
-struct RegistryState {
-    std::vector<FrameworkComponent*> components;
+struct ShutdownRequest {
     ShutdownType pending = ShutdownType::None;
 };
 
-RegistryState& State() {
-    static RegistryState state;
-    return state;
+ShutdownRequest& Request() {
+    return Engine::RunContext::Get().GetOrCreate<ShutdownRequest>();
 }
 
 }  // namespace
 
 FrameworkComponent::~FrameworkComponent() {
-    ComponentRegistry::Unregister(*this);
+    Services::Unregister(*this);
 }
 
 void FrameworkComponent::OnCreate() {
-    ComponentRegistry::Register(*this);
+    Services::Register(*this);
 }
 
 void FrameworkComponent::OnDestroy() {
-    ComponentRegistry::Unregister(*this);
+    Services::Unregister(*this);
 }
 
-namespace ComponentRegistry {
+namespace Services {
 
 void Register(FrameworkComponent& component) {
-    auto& list = State().components;
-    if (std::find(list.begin(), list.end(), &component) == list.end())
-        list.push_back(&component);
+    Engine::RunContext::Get().Services().Add(component);
 }
 
 void Unregister(FrameworkComponent& component) {
-    std::erase(State().components, &component);
+    Engine::RunContext::Get().Services().Remove(component);
 }
 
-const std::vector<FrameworkComponent*>& All() {
-    return State().components;
+bool IsLive(const FrameworkComponent* component) {
+    return Engine::RunContext::Get().Services().Contains(component);
 }
+
+}  // namespace Services
 
 void RequestShutdown(ShutdownType type) {
     Log::Info("Shutdown game framework ({0})...",
               type == ShutdownType::Restart ? "restart" : "quit");
-    State().pending = type;
+    Request().pending = type;
 }
 
 ShutdownType PendingShutdown() {
-    return State().pending;
+    return Request().pending;
 }
 
 void ClearPendingShutdown() {
-    State().pending = ShutdownType::None;
+    Request().pending = ShutdownType::None;
 }
 
-}  // namespace ComponentRegistry
 }  // namespace Framework

@@ -1,12 +1,10 @@
 #pragma once
 // Base of every framework service (and of the game's custom services): a
-// behaviour that registers itself with the framework's component registry when
-// it is created, so that it is found by type.
+// behaviour that registers itself with its run's service registry when it is
+// created, so that it is found by type.
 
+#include "engine/core/RunContext.h"
 #include "engine/scene/Behaviour.h"
-
-#include <string>
-#include <vector>
 
 namespace Framework {
 
@@ -20,31 +18,31 @@ protected:
     FrameworkComponent() = default;
 };
 
-enum class ShutdownType { None, Restart, Quit };
-
-// The framework's component registry: every live framework component, in the
-// order they were created.
-namespace ComponentRegistry {
+// The framework's services, kept in the current run's typed registry: every
+// live framework component under its own type, the first created first.
+namespace Services {
 
 void Register(FrameworkComponent& component);
 void Unregister(FrameworkComponent& component);
-const std::vector<FrameworkComponent*>& All();
+// True while `component` is a live registered service; the pointer is only
+// compared, never read, so it may be one to a service that has gone.
+bool IsLive(const FrameworkComponent* component);
 
+// The live service of exactly type T, or none.
 template <class T>
-T* Get() {
-    for (FrameworkComponent* c : All()) {
-        if (auto* t = dynamic_cast<T*>(c))
-            return t;
-    }
-    return nullptr;
+T* Find() {
+    return Engine::RunContext::Get().Services().Find<T>();
 }
+
+}  // namespace Services
+
+enum class ShutdownType { None, Restart, Quit };
 
 // Asks the application to shut the framework down: Restart reloads the
 // start-up scene, Quit ends the application. Served by the application, which
-// installs the handler.
+// reads the request after each frame; it belongs to the current run.
 void RequestShutdown(ShutdownType type);
 ShutdownType PendingShutdown();
 void ClearPendingShutdown();
 
-}  // namespace ComponentRegistry
 }  // namespace Framework

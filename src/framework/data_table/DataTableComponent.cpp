@@ -85,13 +85,13 @@ void DataTableComponent::SetEventComponent(EventComponent* events) {
 ResourceComponent* DataTableComponent::Resource() const {
     if (ResourceComponent* set = resource_.Get())
         return set;
-    return ComponentRegistry::Get<ResourceComponent>();
+    return Services::Find<ResourceComponent>();
 }
 
 EventComponent* DataTableComponent::Events() const {
     if (EventComponent* set = events_.Get())
         return set;
-    return ComponentRegistry::Get<EventComponent>();
+    return Services::Find<EventComponent>();
 }
 
 void DataTableComponent::ReadData(DataTableBase& table, std::string dataTableAssetName,

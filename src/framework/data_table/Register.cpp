@@ -8,9 +8,9 @@
 namespace Framework {
 
 void RegisterDataComponents() {
-    Engine::ComponentRegistry::Register<DataTableComponent>("DataTableComponent");
-    Engine::ComponentRegistry::Register<ConfigComponent>("ConfigComponent");
-    Engine::ComponentRegistry::Register<LocalizationComponent>("LocalizationComponent");
+    Engine::ComponentTypeRegistry::Register<DataTableComponent>("DataTableComponent");
+    Engine::ComponentTypeRegistry::Register<ConfigComponent>("ConfigComponent");
+    Engine::ComponentTypeRegistry::Register<LocalizationComponent>("LocalizationComponent");
 }
 
 }  // namespace Framework

@@ -84,7 +84,7 @@ void DrawPage(DebuggerComponent& debugger) {
 }  // namespace
 
 void DrawDebuggerOverlay() {
-    if (auto* debugger = ComponentRegistry::Get<DebuggerComponent>())
+    if (auto* debugger = Services::Find<DebuggerComponent>())
         DrawDebuggerOverlay(*debugger);
 }
 

@@ -196,7 +196,7 @@ void DownloadComponent::Fail(Task& task, std::string message) {
 void DownloadComponent::Fire(GameEventPtr event) {
     EventComponent* events = events_.Get();
     if (events == nullptr)
-        events = ComponentRegistry::Get<EventComponent>();
+        events = Services::Find<EventComponent>();
     if (events)
         events->Fire(this, std::move(event));
 }

@@ -29,7 +29,7 @@ void InstanceManager::SetResourceComponent(ResourceComponent* resource) {
 ResourceComponent* InstanceManager::Resource() const {
     if (ResourceComponent* r = resource_.Get())
         return r;
-    return ComponentRegistry::Get<ResourceComponent>();
+    return Services::Find<ResourceComponent>();
 }
 
 Engine::Transform& InstanceManager::InstanceRoot() {
@@ -78,7 +78,7 @@ void InstanceManager::LoadTemplate(ResourceComponent& resource, const std::strin
 }
 
 void InstanceManager::FireEvent(GameEventPtr e) const {
-    if (EventComponent* events = ComponentRegistry::Get<EventComponent>())
+    if (EventComponent* events = Services::Find<EventComponent>())
         events->Fire(this, std::move(e));
 }
 

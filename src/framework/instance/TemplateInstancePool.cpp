@@ -21,7 +21,7 @@ void DestroyInstance(const Engine::Ref<Engine::GameObject>& instance) {
 }  // namespace
 
 double PoolClockNow() {
-    const Engine::World* world = Engine::World::Instance();
+    const Engine::World* world = Engine::World::Find();
     return world != nullptr ? world->GetTime().time : 0.0;
 }
 

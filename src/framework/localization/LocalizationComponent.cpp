@@ -48,7 +48,7 @@ void LocalizationComponent::ReadData(std::string dictionaryAssetName, int priori
                                      UserData userData) {
     ResourceComponent* resource = resource_.Get();
     if (resource == nullptr)
-        resource = ComponentRegistry::Get<ResourceComponent>();
+        resource = Services::Find<ResourceComponent>();
     if (resource == nullptr) {
         Fire(dictionaryAssetName, false, 0,
              "There is no resource component to load the dictionary asset.", userData);
@@ -89,7 +89,7 @@ void LocalizationComponent::Fire(const std::string& assetName, bool success, flo
                                  std::string errorMessage, const UserData& userData) {
     EventComponent* events = events_.Get();
     if (events == nullptr)
-        events = ComponentRegistry::Get<EventComponent>();
+        events = Services::Find<EventComponent>();
     if (events == nullptr) {
         Log::Warning("Dictionary '{0}' {1}, and there is no event component to tell.", assetName,
                      success ? "loaded" : "failed to load");

@@ -12,7 +12,7 @@ namespace {
 // The bus is looked up at every event: a channel may outlive the event
 // component when the framework is torn down.
 void FireOnBus(const void* sender, GameEventPtr e) {
-    if (EventComponent* events = ComponentRegistry::Get<EventComponent>())
+    if (EventComponent* events = Services::Find<EventComponent>())
         events->Fire(sender, std::move(e));
 }
 

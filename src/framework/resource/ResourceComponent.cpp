@@ -16,12 +16,12 @@ namespace Framework {
 namespace {
 
 std::int64_t CurrentFrame() {
-    const Engine::World* world = Engine::World::Instance();
+    const Engine::World* world = Engine::World::Find();
     return world ? world->GetTime().frameCount : 0;
 }
 
 double CurrentTime() {
-    const Engine::World* world = Engine::World::Instance();
+    const Engine::World* world = Engine::World::Find();
     return world ? world->GetTime().time : 0.0;
 }
 

@@ -20,7 +20,7 @@ bool Contains(const std::vector<std::string>& list, const std::string& name) {
 
 template <class Event>
 void FireEvent(const void* sender, std::shared_ptr<Event> e) {
-    if (auto* events = ComponentRegistry::Get<EventComponent>())
+    if (auto* events = Services::Find<EventComponent>())
         events->Fire(sender, std::move(e));
 }
 
@@ -30,7 +30,7 @@ SceneComponent::SceneComponent() = default;
 SceneComponent::~SceneComponent() = default;
 
 bool SceneComponent::SceneIsLoaded(const std::string& sceneAssetName) const {
-    Engine::World* world = Engine::World::Instance();
+    Engine::World* world = Engine::World::Find();
     return world && world->Scenes().IsLoaded(sceneAssetName) && !SceneIsUnloading(sceneAssetName);
 }
 
@@ -64,7 +64,7 @@ void SceneComponent::LoadScene(const std::string& sceneAssetName, int priority, 
         Log::Error("Scene asset '{0}' is already loaded.", sceneAssetName);
         return;
     }
-    auto* resource = ComponentRegistry::Get<ResourceComponent>();
+    auto* resource = Services::Find<ResourceComponent>();
     if (!resource) {
         Log::Error("Can not load scene '{0}': there is no resource loader.", sceneAssetName);
         return;
@@ -112,7 +112,7 @@ void SceneComponent::FailLoad(const std::string& sceneAssetName, const std::stri
     e->SceneAssetName = sceneAssetName;
     e->ErrorMessage = text;
     e->userData = userData;
-    if (auto* events = ComponentRegistry::Get<EventComponent>(); events && events->Check(e->Id())) {
+    if (auto* events = Services::Find<EventComponent>(); events && events->Check(e->Id())) {
         events->Fire(this, std::move(e));
     } else {
         Log::Error("{0}", text);

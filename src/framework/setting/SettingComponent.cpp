@@ -490,7 +490,7 @@ void SettingComponent::ReportTemporaryNameInTheWay(const std::string& temporary)
 void SettingComponent::RequestSave() {
     if (!dirty_ || saveRequested_)
         return;
-    Engine::World* world = Engine::World::Instance();
+    Engine::World* world = Engine::World::Find();
     if (world == nullptr) {
         Save();
         return;

@@ -14,7 +14,7 @@
 namespace Framework {
 
 void RegisterServiceComponents() {
-    using Engine::ComponentRegistry::Register;
+    using Engine::ComponentTypeRegistry::Register;
     Register<SettingComponent>("SettingComponent");
     Register<SoundComponent>("SoundComponent");
     Register<ObjectPoolComponent>("ObjectPoolComponent");

@@ -442,12 +442,12 @@ bool SoundComponent::IsPlayingSound(int serialId) const {
 
 EventComponent* SoundComponent::Events() const {
     EventComponent* events = events_.Get();
-    return events ? events : ComponentRegistry::Get<EventComponent>();
+    return events ? events : Services::Find<EventComponent>();
 }
 
 ResourceComponent* SoundComponent::Resources() const {
     ResourceComponent* resource = resource_.Get();
-    return resource ? resource : ComponentRegistry::Get<ResourceComponent>();
+    return resource ? resource : Services::Find<ResourceComponent>();
 }
 
 }  // namespace Framework

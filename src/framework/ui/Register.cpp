@@ -7,8 +7,8 @@
 namespace Framework {
 
 void RegisterUIFrameworkComponents() {
-    Engine::ComponentRegistry::Register<UIComponent>("UIComponent");
-    Engine::ComponentRegistry::Register<EntityComponent>("EntityComponent");
+    Engine::ComponentTypeRegistry::Register<UIComponent>("UIComponent");
+    Engine::ComponentTypeRegistry::Register<EntityComponent>("EntityComponent");
 }
 
 }  // namespace Framework

@@ -42,7 +42,8 @@ bool UIComponent::AddUIGroup(const std::string& name, int depth) {
     Engine::GameObject& object = GroupObjectNamed(name);
     auto* helper = object.GetComponent<UIGroupHelperBase>();
     if (helper == nullptr && !helperTypeName_.empty()) {
-        Engine::Component* added = Engine::ComponentRegistry::AddByName(object, helperTypeName_);
+        Engine::Component* added =
+            Engine::ComponentTypeRegistry::AddByName(object, helperTypeName_);
         helper = dynamic_cast<UIGroupHelperBase*>(added);
         if (helper == nullptr) {
             Log::Error("UI group helper type '{0}' is invalid.", helperTypeName_);

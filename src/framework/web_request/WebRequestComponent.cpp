@@ -115,7 +115,7 @@ void WebRequestComponent::Answer(const Task& task) {
 void WebRequestComponent::Fire(GameEventPtr event) {
     EventComponent* events = events_.Get();
     if (events == nullptr)
-        events = ComponentRegistry::Get<EventComponent>();
+        events = Services::Find<EventComponent>();
     if (events)
         events->Fire(this, std::move(event));
 }

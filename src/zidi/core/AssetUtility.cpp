@@ -1,5 +1,6 @@
 #include "zidi/core/AssetUtility.h"
 
+#include "engine/core/RunContext.h"
 #include "framework/core/Text.h"
 #include "framework/localization/Language.h"
 #include "framework/localization/LocalizationComponent.h"
@@ -12,9 +13,13 @@ namespace {
 
 constexpr std::string_view kDefaultLanguageName = "English";
 
+// Wired by the run's start-up.
+struct LanguageWiring {
+    LanguageNameSource source;
+};
+
 LanguageNameSource& LanguageSource() {
-    static LanguageNameSource source;
-    return source;
+    return Engine::RunContext::Get().GetOrCreate<LanguageWiring>().source;
 }
 
 std::string CurrentLanguageName() {

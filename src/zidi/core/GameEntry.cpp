@@ -29,8 +29,29 @@
 #include "zidi/ui/HUDComponent.h"
 
 namespace ZIDI {
+namespace {
 
-using Framework::ComponentRegistry::Get;
+struct FilledGroups {
+    bool builtin = false;
+    bool custom = false;
+};
+
+FilledGroups& Filled() {
+    return Engine::RunContext::Get().GetOrCreate<FilledGroups>();
+}
+
+enum class Group { Builtin, Custom };
+
+// A slot is a view of the registry: empty until its group is filled, and
+// empty again once its service has gone.
+template <class T>
+T* Slot(Group group) {
+    const FilledGroups& filled = Filled();
+    const bool open = group == Group::Builtin ? filled.builtin : filled.custom;
+    return open ? Framework::Services::Find<T>() : nullptr;
+}
+
+}  // namespace
 
 void GameEntry::OnStart() {
     InitBuiltinComponents();
@@ -38,66 +59,119 @@ void GameEntry::OnStart() {
 }
 
 void GameEntry::InitBuiltinComponents() {
-    s_Base = Get<Framework::BaseComponent>();
-    s_Config = Get<Framework::ConfigComponent>();
-    s_DataNode = Get<Framework::DataNodeComponent>();
-    s_DataTable = Get<Framework::DataTableComponent>();
-    s_Debugger = Get<Framework::DebuggerComponent>();
-    s_Download = Get<Framework::DownloadComponent>();
-    s_Entity = Get<Framework::EntityComponent>();
-    s_Event = Get<Framework::EventComponent>();
-    s_FileSystem = Get<Framework::FileSystemComponent>();
-    s_Fsm = Get<Framework::FsmComponent>();
-    s_Localization = Get<Framework::LocalizationComponent>();
-    s_Network = Get<Framework::NetworkComponent>();
-    s_ObjectPool = Get<Framework::ObjectPoolComponent>();
-    s_Procedure = Get<Framework::ProcedureComponent>();
-    s_Resource = Get<Framework::ResourceComponent>();
-    s_Scene = Get<Framework::SceneComponent>();
-    s_Setting = Get<Framework::SettingComponent>();
-    s_Sound = Get<Framework::SoundComponent>();
-    s_UI = Get<Framework::UIComponent>();
-    s_WebRequest = Get<Framework::WebRequestComponent>();
+    Filled().builtin = true;
 }
 
 void GameEntry::InitCustomComponents() {
-    s_BuiltinData = Get<BuiltinDataComponent>();
-    s_Date = Get<GameDateComponent>();
-    s_AD = Get<ADComponent>();
-    s_Native = Get<NativeComponent>();
-    s_User = Get<UserComponent>();
-    s_HUD = Get<HUDComponent>();
-    s_GameAnalytics = Get<ZDGameAnalytics>();
+    Filled().custom = true;
 }
 
-void GameEntry::Clear() {
-    s_Base = nullptr;
-    s_Config = nullptr;
-    s_DataNode = nullptr;
-    s_DataTable = nullptr;
-    s_Debugger = nullptr;
-    s_Download = nullptr;
-    s_Entity = nullptr;
-    s_Event = nullptr;
-    s_FileSystem = nullptr;
-    s_Fsm = nullptr;
-    s_Localization = nullptr;
-    s_Network = nullptr;
-    s_ObjectPool = nullptr;
-    s_Procedure = nullptr;
-    s_Resource = nullptr;
-    s_Scene = nullptr;
-    s_Setting = nullptr;
-    s_Sound = nullptr;
-    s_UI = nullptr;
-    s_WebRequest = nullptr;
-    s_BuiltinData = nullptr;
-    s_Date = nullptr;
-    s_AD = nullptr;
-    s_Native = nullptr;
-    s_User = nullptr;
-    s_HUD = nullptr;
-    s_GameAnalytics = nullptr;
+Framework::BaseComponent* GameEntry::Base() {
+    return Slot<Framework::BaseComponent>(Group::Builtin);
+}
+
+Framework::ConfigComponent* GameEntry::Config() {
+    return Slot<Framework::ConfigComponent>(Group::Builtin);
+}
+
+Framework::DataNodeComponent* GameEntry::DataNode() {
+    return Slot<Framework::DataNodeComponent>(Group::Builtin);
+}
+
+Framework::DataTableComponent* GameEntry::DataTable() {
+    return Slot<Framework::DataTableComponent>(Group::Builtin);
+}
+
+Framework::DebuggerComponent* GameEntry::Debugger() {
+    return Slot<Framework::DebuggerComponent>(Group::Builtin);
+}
+
+Framework::DownloadComponent* GameEntry::Download() {
+    return Slot<Framework::DownloadComponent>(Group::Builtin);
+}
+
+Framework::EntityComponent* GameEntry::Entity() {
+    return Slot<Framework::EntityComponent>(Group::Builtin);
+}
+
+Framework::EventComponent* GameEntry::Event() {
+    return Slot<Framework::EventComponent>(Group::Builtin);
+}
+
+Framework::FileSystemComponent* GameEntry::FileSystem() {
+    return Slot<Framework::FileSystemComponent>(Group::Builtin);
+}
+
+Framework::FsmComponent* GameEntry::Fsm() {
+    return Slot<Framework::FsmComponent>(Group::Builtin);
+}
+
+Framework::LocalizationComponent* GameEntry::Localization() {
+    return Slot<Framework::LocalizationComponent>(Group::Builtin);
+}
+
+Framework::NetworkComponent* GameEntry::Network() {
+    return Slot<Framework::NetworkComponent>(Group::Builtin);
+}
+
+Framework::ObjectPoolComponent* GameEntry::ObjectPool() {
+    return Slot<Framework::ObjectPoolComponent>(Group::Builtin);
+}
+
+Framework::ProcedureComponent* GameEntry::Procedure() {
+    return Slot<Framework::ProcedureComponent>(Group::Builtin);
+}
+
+Framework::ResourceComponent* GameEntry::Resource() {
+    return Slot<Framework::ResourceComponent>(Group::Builtin);
+}
+
+Framework::SceneComponent* GameEntry::Scene() {
+    return Slot<Framework::SceneComponent>(Group::Builtin);
+}
+
+Framework::SettingComponent* GameEntry::Setting() {
+    return Slot<Framework::SettingComponent>(Group::Builtin);
+}
+
+Framework::SoundComponent* GameEntry::Sound() {
+    return Slot<Framework::SoundComponent>(Group::Builtin);
+}
+
+Framework::UIComponent* GameEntry::UI() {
+    return Slot<Framework::UIComponent>(Group::Builtin);
+}
+
+Framework::WebRequestComponent* GameEntry::WebRequest() {
+    return Slot<Framework::WebRequestComponent>(Group::Builtin);
+}
+
+BuiltinDataComponent* GameEntry::BuiltinData() {
+    return Slot<BuiltinDataComponent>(Group::Custom);
+}
+
+GameDateComponent* GameEntry::Date() {
+    return Slot<GameDateComponent>(Group::Custom);
+}
+
+ADComponent* GameEntry::AD() {
+    return Slot<ADComponent>(Group::Custom);
+}
+
+NativeComponent* GameEntry::Native() {
+    return Slot<NativeComponent>(Group::Custom);
+}
+
+UserComponent* GameEntry::User() {
+    return Slot<UserComponent>(Group::Custom);
+}
+
+HUDComponent* GameEntry::HUD() {
+    return Slot<HUDComponent>(Group::Custom);
+}
+
+ZDGameAnalytics* GameEntry::GameAnalytics() {
+    return Slot<ZDGameAnalytics>(Group::Custom);
 }
 
 }  // namespace ZIDI

@@ -409,7 +409,7 @@ void ProcedureMain::OnEnter(ProcedureOwner& owner) {
 }
 
 void ProcedureMain::OnLeave(ProcedureOwner& owner, bool isShutdown) {
-    if (LevelSceneManager* levels = LevelSceneManager::TryGetInstance()) {
+    if (LevelSceneManager* levels = LevelSceneManager::Find()) {
         levels->OnLevelSceneLoadUpdate.Remove(updateToken_);
         levels->OnLevelSceneLoad.Remove(loadToken_);
     }

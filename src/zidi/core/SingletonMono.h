@@ -31,7 +31,7 @@ public:
     }
 
     // The instance when one is held and alive, without finding or creating one.
-    static T* TryGetInstance() { return Held(); }
+    static T* Find() { return Held(); }
 
 protected:
     SingletonMono() = default;

@@ -38,7 +38,7 @@ void ChangeLanguageDebuggerWindow::OnUpdate(float /*elapseSeconds*/, float /*rea
     if (!m_NeedRestart)
         return;
     m_NeedRestart = false;
-    Framework::ComponentRegistry::RequestShutdown(Framework::ShutdownType::Restart);
+    Framework::RequestShutdown(Framework::ShutdownType::Restart);
 }
 
 void ChangeLanguageDebuggerWindow::OnDraw(Framework::DebuggerGui& gui) {

@@ -14,11 +14,10 @@ void InstallDataHelpers(Framework::ConfigComponent& config,
 }
 
 void InstallDataHelpers() {
-    if (auto* config = Framework::ComponentRegistry::Get<Framework::ConfigComponent>()) {
+    if (auto* config = Framework::Services::Find<Framework::ConfigComponent>()) {
         config->SetConfigParser(&ConfigExtension::ParseData);
     }
-    if (auto* localization =
-            Framework::ComponentRegistry::Get<Framework::LocalizationComponent>()) {
+    if (auto* localization = Framework::Services::Find<Framework::LocalizationComponent>()) {
         localization->SetDictionaryParser(&XmlLocalizationHelper::ParseData);
     }
 }

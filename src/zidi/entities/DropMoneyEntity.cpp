@@ -126,7 +126,7 @@ void DropMoneyEntity::FinishIntoBag() {
 }
 
 PlayerRootEntity* DropMoneyEntity::CurrentPlayer() {
-    const Game* game = Game::TryGetInstance();
+    const Game* game = Game::Find();
     const GameBase* mode = game ? game->CurrentGame() : nullptr;
     return mode ? mode->PlayerRoot() : nullptr;
 }

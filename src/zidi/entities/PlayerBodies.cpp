@@ -17,7 +17,7 @@
 #include "zidi/entities/PlayerRootEntity.h"
 #include "zidi/game/Game.h"
 #include "zidi/game/GameBase.h"
-#include "zidi/game/RunStats.h"
+#include "zidi/game/RunMoments.h"
 #include "zidi/services/NativeComponent.h"
 #include "zidi/services/ZDGameAnalytics.h"
 
@@ -149,7 +149,7 @@ void PlayerRootEntity::DriveCarState() {
     m_CurPlayerState = PlayerState::Car;
     if (Framework::EventComponent* events = GameEntry::Event())
         events->Fire(this, std::make_shared<PlayerDriveEvent>(PlayerState::Car));
-    RunStats::Get().NoteVehicle("Car");
+    RunMoments::Vehicle(this, "Car");
     PlayAni_DriveCar(0);
     SetActive(m_CarsNode.Get(), true);
     SetActive(m_MotorcycleNode.Get(), false);
@@ -165,7 +165,7 @@ void PlayerRootEntity::DriveMotorcycleState() {
     m_CurPlayerState = PlayerState::Motorcycle;
     if (Framework::EventComponent* events = GameEntry::Event())
         events->Fire(this, std::make_shared<PlayerDriveEvent>(PlayerState::Motorcycle));
-    RunStats::Get().NoteVehicle("Motorcycle");
+    RunMoments::Vehicle(this, "Motorcycle");
     SetActive(m_CarsNode.Get(), false);
     SetActive(m_MotorcycleNode.Get(), true);
     SetActive(Body.Get(), true);
@@ -408,7 +408,7 @@ void PlayerRootEntity::JudgeRoadblock() {
     if (isJudgeRoadblock)
         return;  // one knock at a time
     isJudgeRoadblock = true;
-    RunStats::Get().NoteEvent("Roadblock");
+    RunMoments::Note(this, "Roadblock");
     const float origin = m_MoveSpeed;
     if (Engine::Animator* animator = m_CachedAnimator.Get())
         animator->SetSpeed(2);
@@ -442,7 +442,7 @@ void PlayerRootEntity::JudgeOiltank(Engine::Transform& obj) {
         JudgeRoadblock();
         return;
     }
-    RunStats::Get().NoteEvent("KnockOff");
+    RunMoments::Note(this, "KnockOff");
     Vibrate(true);
     if (Framework::EntityComponent* entities = GameEntry::Entity()) {
         auto data = std::make_shared<EffectData>(kOilTankHitEffect);

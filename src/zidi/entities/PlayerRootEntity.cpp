@@ -21,7 +21,7 @@
 #include "zidi/core/IEnumeratorHelper.h"
 #include "zidi/entities/EntityExtension.h"
 #include "zidi/game/Game.h"
-#include "zidi/game/RunStats.h"
+#include "zidi/game/RunMoments.h"
 #include "zidi/npc/CheckInterfaces.h"
 #include "zidi/services/NativeComponent.h"
 #include "zidi/services/UserComponent.h"
@@ -360,8 +360,7 @@ void PlayerRootEntity::AddSpeedContact(Engine::GameObject& touched) {
         return;
     const float bonus = booster->IGetSpeedNum();
     AddCurSpeed(bonus);
-    RunStats::Get().NoteEvent(Framework::Text::Format("Bonus:{0}", bonus));
-    RunStats::Get().NoteSpeedBonus(m_CurAddSpeed);
+    RunMoments::SpeedBonus(this, bonus, m_CurAddSpeed);
     Framework::EntityComponent* entities = GameEntry::Entity();
     if (!entities)
         return;

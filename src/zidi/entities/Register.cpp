@@ -6,7 +6,7 @@
 namespace ZIDI {
 
 void RegisterPlayerComponents() {
-    Engine::ComponentRegistry::Register<PlayerTriggerVolume>("PlayerTriggerVolume");
+    Engine::ComponentTypeRegistry::Register<PlayerTriggerVolume>("PlayerTriggerVolume");
 }
 
 }  // namespace ZIDI

@@ -238,11 +238,11 @@ AutoplayPolicy::AimHabits AutoplayPolicy::AimHabitsAfter(int lossesInARow) {
 }
 
 AutoplayBot::AutoplayBot() : source_(std::make_shared<Engine::ScriptedInputSource>()) {
-    Engine::InputSystem::Get().AddSource(source_);
+    Engine::InputSystem::GetOrCreate().AddSource(source_);
 }
 
 AutoplayBot::~AutoplayBot() {
-    Engine::World* world = Engine::World::Instance();
+    Engine::World* world = Engine::World::Find();
     if (Engine::InputSystem* input = world ? world->FindSystem<Engine::InputSystem>() : nullptr)
         input->RemoveSource(*source_);
 }
@@ -255,7 +255,7 @@ std::optional<float> AutoplayBot::SteeringTarget() const {
 }
 
 void AutoplayBot::Run(Engine::FramePhase /*phase*/, float /*seconds*/) {
-    const Game* game = Game::TryGetInstance();
+    const Game* game = Game::Find();
     if (!game)
         return;
     const double now = Engine::World::Get().GetTime().time;
@@ -396,7 +396,7 @@ bool AutoplayBot::Click(const Engine::GameObject& button, double now) {
     const std::optional<Engine::Vec2> at = ScreenCentre(button);
     // Only a button the raycaster would hit there is worth a click: the
     // fail form shows it a moment after it opens.
-    if (!at || Engine::UIEventSystem::Get().HandlerObjectAt(*at) != &button)
+    if (!at || Engine::UIEventSystem::GetOrCreate().HandlerObjectAt(*at) != &button)
         return false;
     source_->Push(Engine::InputEvent::FingerDown(kFinger, *at));
     source_->Push(Engine::InputEvent::FingerUp(kFinger, *at));
@@ -408,7 +408,7 @@ bool AutoplayBot::Click(const Engine::GameObject& button, double now) {
 
 void AutoplayBot::WatchLevel() {
     watched_.clear();
-    const LevelReader* reader = LevelReader::TryGetInstance();
+    const LevelReader* reader = LevelReader::Find();
     const CameraFollower* rig = reader ? reader->CameraFollower() : nullptr;
     const Engine::Scene* scene = rig ? rig->GetGameObject().GetScene() : nullptr;
     if (!scene)

@@ -8,6 +8,7 @@
 #include "zidi/entities/PlayerRootEntity.h"
 #include "zidi/game/GameBase.h"
 #include "zidi/game/LevelSceneManager.h"
+#include "zidi/game/RunMoments.h"
 #include "zidi/game/RunStats.h"
 #include "zidi/services/UserComponent.h"
 #include "zidi/services/ZDGameAnalytics.h"
@@ -65,7 +66,7 @@ void Game::LoadGame() {
 void Game::Start() {
     if (State != GameState::Loaded || !m_CurrentGame)
         return;
-    RunStats::Get().NoteEvent("Start");
+    RunMoments::Note(this, "Start");
     m_CurrentGame->OnStart();
 }
 
@@ -78,9 +79,10 @@ void Game::FinishGame(GameFinish finish, std::string_view cause) {
     m_WinReported = finish != GameFinish::Success;
     State = GameState::Finish;
     const PlayerRootEntity* player = m_CurrentGame ? m_CurrentGame->PlayerRoot() : nullptr;
-    RunStats::Get().FinishLevel(finish == GameFinish::Success ? "Success" : "Fail", cause,
-                                player ? player->AddMoneyNum() : 0,
-                                Engine::World::Get().GetTime().time);
+    const std::string_view result = finish == GameFinish::Success ? "Success" : "Fail";
+    if (RunStats::Get().FinishLevel(result, cause, player ? player->AddMoneyNum() : 0,
+                                    Engine::World::Get().GetTime().time))
+        RunMoments::Note(this, "Finish:" + std::string(result));
     if (m_CurrentGame)
         m_CurrentGame->OnFinish(finish);
     if (finish != GameFinish::Success)
@@ -108,7 +110,7 @@ void Game::SaveWin() {
 
 void Game::ShutdownGame() {
     State = GameState::Shutdown;
-    RunStats::Get().NoteEvent("Shutdown");
+    RunMoments::Note(this, "Shutdown");
     if (m_CurrentGame)
         m_CurrentGame->OnShutdown();
 }

@@ -266,7 +266,7 @@ void LevelGame::OnShutdown() {
     LoadErrorView::Withdraw(this);
     GameBase::OnShutdown();
     RemoveEvent();
-    if (LevelReader* reader = LevelReader::TryGetInstance())
+    if (LevelReader* reader = LevelReader::Find())
         reader->Reset();
     LevelSceneManager::Instance().Unload(AssetUtility::GetSceneAsset(curLevelName));
     Game::Instance().State = GameState::HomeLoad;

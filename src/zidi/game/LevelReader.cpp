@@ -140,13 +140,13 @@ void LevelReader::AttachNpcs() {
     Engine::GameObject* group = FindInReadScene("NPC");
     if (group == nullptr)
         return;
-    if (!Engine::ComponentRegistry::IsRegistered(kNpcComponentName)) {
+    if (!Engine::ComponentTypeRegistry::IsRegistered(kNpcComponentName)) {
         Framework::Log::Warning("No '{0}' component type: NPCs stay idle.", kNpcComponentName);
         return;
     }
     const std::vector<Engine::Transform*> children = group->GetTransform().Children();
     for (Engine::Transform* child : children)
-        Engine::ComponentRegistry::AddByName(child->GetGameObject(), kNpcComponentName);
+        Engine::ComponentTypeRegistry::AddByName(child->GetGameObject(), kNpcComponentName);
 }
 
 void LevelReader::AttachVehicles() {

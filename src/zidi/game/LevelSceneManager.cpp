@@ -22,7 +22,7 @@ const InfoPtr* SlotOf(const Framework::UserData& userData) {
 void LevelSceneManager::OnCreate() {
     Framework::EventComponent* events = GameEntry::Event();
     if (!events)
-        events = Framework::ComponentRegistry::Get<Framework::EventComponent>();
+        events = Framework::Services::Find<Framework::EventComponent>();
     if (events) {
         const auto bind = [this](auto method) {
             return [this, method](Framework::EventSender s, const Framework::GameEventArgs& e) {

@@ -8,7 +8,7 @@
 namespace ZIDI {
 
 void RegisterLevelComponents() {
-    using Engine::ComponentRegistry::Register;
+    using Engine::ComponentTypeRegistry::Register;
     Register<LevelReader>("LevelReader");
     Register<CameraFollower>("CameraFollower");
     Register<SceneRoadblock>("SceneRoadblock");

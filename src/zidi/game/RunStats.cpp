@@ -1,6 +1,9 @@
 #include "zidi/game/RunStats.h"
 
+#include "engine/core/RunContext.h"
 #include "framework/debugger/ProfilerDebuggerWindow.h"
+#include "framework/event/EventComponent.h"
+#include "zidi/game/RunMoments.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,9 +21,9 @@ double Round2(double v) {
 
 }  // namespace
 
+// The run's own, unless the application lent it one that spans its restarts.
 RunStats& RunStats::Get() {
-    static RunStats stats;
-    return stats;
+    return Engine::RunContext::Get().GetOrCreate<RunStats>();
 }
 
 void RunStats::BeginLevel(int logicLevelId, int uiLevelId, std::string scene, std::string skin,
@@ -38,10 +41,10 @@ void RunStats::SetScene(std::string scene) {
     current_.scene = std::move(scene);
 }
 
-void RunStats::FinishLevel(std::string_view result, std::string_view cause, int money,
+bool RunStats::FinishLevel(std::string_view result, std::string_view cause, int money,
                            double gameTime) {
     if (!inLevel_)
-        return;
+        return false;
     current_.result = std::string(result);
     current_.cause = std::string(cause);
     current_.money = money;
@@ -49,26 +52,53 @@ void RunStats::FinishLevel(std::string_view result, std::string_view cause, int 
     current_.rssKb = memoryProbe_ ? memoryProbe_() : std::nullopt;
     finished_.push_back(current_);
     inLevel_ = false;
-    NoteEvent("Finish:" + std::string(result));
+    return true;
 }
 
-void RunStats::NoteEvent(std::string event) {
-    if (events_.size() >= kMaxPendingEvents)
-        events_.erase(events_.begin());
-    events_.push_back(std::move(event));
+void RunStats::Listen(Framework::EventComponent& events) {
+    if (listenedBus_ == events.Id())
+        return;
+    listenedBus_ = events.Id();
+    // The statistics outlive the bus (they span the run's restarts): the
+    // subscription then reads as none.
+    momentSubscription_ = events.Subscribe(
+        RunMomentEvent::EventId, [this](Framework::EventSender, const Framework::GameEventArgs& e) {
+            Count(static_cast<const RunMomentEvent&>(e));
+        });
+}
+
+void RunStats::Count(const RunMomentEvent& moment) {
+    using Kind = RunMomentEvent::Kind;
+    switch (moment.MomentKind) {
+        case Kind::Note:
+            break;
+        case Kind::Vehicle:
+            NoteVehicle(moment.Vehicle);
+            break;
+        case Kind::SpeedBonus:
+            NoteSpeedBonus(moment.SpeedBonus);
+            break;
+        case Kind::NpcHit:
+            NoteNpcHit();
+            break;
+        case Kind::Follower:
+            NoteFollower();
+            break;
+        case Kind::Leap:
+            NoteLeap();
+            break;
+        case Kind::Shot:
+            NoteShot();
+            break;
+    }
 }
 
 void RunStats::NoteVehicle(std::string_view vehicle) {
     current_.vehicles.emplace_back(vehicle);
-    NoteEvent("Board:" + std::string(vehicle));
 }
 
 void RunStats::NoteSpeedBonus(float bonus) {
     current_.maxSpeedBonus = std::max(current_.maxSpeedBonus, bonus);
-}
-
-std::vector<std::string> RunStats::TakeEvents() {
-    return std::exchange(events_, {});
 }
 
 std::string RunStats::SummaryJson(double wallSeconds, SummaryMemory memory) const {

@@ -1,7 +1,11 @@
 #pragma once
-// What happened in the levels of this run, for the run summary and the trace:
-// the game's parts report their moments here (a boarding, a bonus, a hit), the
-// game driver opens and closes each level's record.
+// What happened in the levels of this run, for the run summary: the game's
+// parts tell their moments on the event bus (a boarding, a bonus, a hit) and
+// the statistics, listening there, count them; the game driver opens and
+// closes each level's record.
+
+#include "engine/core/Object.h"
+#include "engine/core/Subscription.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +15,13 @@
 #include <string_view>
 #include <vector>
 
+namespace Framework {
+class EventComponent;
+}
+
 namespace ZIDI {
+
+class RunMomentEvent;
 
 struct LevelReport {
     int logicLevelId = 0;
@@ -40,16 +50,22 @@ enum class SummaryMemory { Omit, Include };
 
 class RunStats {
 public:
+    // The current run's statistics.
     static RunStats& Get();
 
     void BeginLevel(int logicLevelId, int uiLevelId, std::string scene, std::string skin,
                     double gameTime);
     void SetScene(std::string scene);
-    void FinishLevel(std::string_view result, std::string_view cause, int money, double gameTime);
+    // False, recording nothing, when no level is open.
+    bool FinishLevel(std::string_view result, std::string_view cause, int money, double gameTime);
     bool InLevel() const { return inLevel_; }
 
-    // Moments of the level in play; each also becomes a trace event.
-    void NoteEvent(std::string event);
+    // Counts the moments told on `events` from now on (once per bus; a bus
+    // that goes takes the subscription with it).
+    void Listen(Framework::EventComponent& events);
+    void Count(const RunMomentEvent& moment);
+
+    // Moments of the level in play.
     void NoteVehicle(std::string_view vehicle);
     void NoteSpeedBonus(float bonus);
     void NoteNpcHit() { ++current_.npcsHit; }
@@ -59,11 +75,6 @@ public:
 
     const LevelReport& Current() const { return current_; }
     const std::vector<LevelReport>& Finished() const { return finished_; }
-    // The events noted since the last call (the trace writes them per step).
-    // Only the latest kMaxPendingEvents wait: without a trace nobody takes
-    // them, and a long run must not pile them up.
-    std::vector<std::string> TakeEvents();
-    static constexpr std::size_t kMaxPendingEvents = 256;
 
     // {"levels": [...], "totals": {...}} with the run's wall seconds.
     std::string SummaryJson(double wallSeconds, SummaryMemory memory = SummaryMemory::Omit) const;
@@ -80,7 +91,8 @@ private:
     bool inLevel_ = false;
     double levelStart_ = 0;
     std::vector<LevelReport> finished_;
-    std::vector<std::string> events_;
+    Engine::ObjectId listenedBus_{};
+    Engine::Subscription momentSubscription_;
     MemoryProbe memoryProbe_ = &RunStats::ProcessResidentKb;
 };
 

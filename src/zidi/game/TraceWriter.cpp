@@ -5,6 +5,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "framework/data_table/DataTableComponent.h"
+#include "framework/event/EventComponent.h"
 #include "framework/ui/UIComponent.h"
 #include "framework/ui/UIForm.h"
 #include "zidi/core/AssetUtility.h"
@@ -15,6 +16,7 @@
 #include "zidi/game/Game.h"
 #include "zidi/game/GameBase.h"
 #include "zidi/game/LevelReader.h"
+#include "zidi/game/RunMoments.h"
 #include "zidi/game/RunStats.h"
 #include "zidi/npc/SceneNpcComp.h"
 #include "zidi/services/UserComponent.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 namespace ZIDI {
 namespace {
@@ -68,7 +71,7 @@ std::string AnimName(const PlayerRootEntity& player) {
 }
 
 const CameraFollower* CurrentCameraFollower() {
-    const LevelReader* reader = LevelReader::TryGetInstance();
+    const LevelReader* reader = LevelReader::Find();
     return reader != nullptr ? reader->CameraFollower() : nullptr;
 }
 
@@ -103,10 +106,29 @@ std::shared_ptr<std::ostream> TraceWriter::OpenFile(const std::string& path) {
     return out;
 }
 
+void TraceWriter::Listen(Framework::EventComponent& events) {
+    momentSubscription_ = events.Subscribe(
+        RunMomentEvent::EventId, [this](Framework::EventSender, const Framework::GameEventArgs& e) {
+            const auto& moment = static_cast<const RunMomentEvent&>(e);
+            if (!moment.TraceText.empty())
+                Hear(moment.TraceText);
+        });
+}
+
+void TraceWriter::Hear(std::string event) {
+    if (events_.size() >= kMaxPendingEvents)
+        events_.erase(events_.begin());
+    events_.push_back(std::move(event));
+}
+
+std::vector<std::string> TraceWriter::TakeEvents() {
+    return std::exchange(events_, {});
+}
+
 void TraceWriter::Run(Engine::FramePhase /*phase*/, float /*seconds*/) {
     if (!out_)
         return;
-    const Game* game = Game::TryGetInstance();
+    const Game* game = Game::Find();
     const GameBase* mode = game ? game->CurrentGame() : nullptr;
     if (!mode)
         return;
@@ -128,7 +150,7 @@ void TraceWriter::Run(Engine::FramePhase /*phase*/, float /*seconds*/) {
                     {"Follow", npcs.follow},
                     {"Swoop", npcs.swoop},
                     {"retired", npcs.retired}};
-    line["events"] = RunStats::Get().TakeEvents();
+    line["events"] = TakeEvents();
     *out_ << line.dump() << '\n';
 }
 

@@ -85,8 +85,7 @@ void NetworkChannelHelper::RegisterTypes() {
 // The bus is taken from the framework's live components rather than a cached
 // slot: at teardown it may go before the channel does.
 void NetworkChannelHelper::Subscribe() {
-    Framework::EventComponent* events =
-        Framework::ComponentRegistry::Get<Framework::EventComponent>();
+    Framework::EventComponent* events = Framework::Services::Find<Framework::EventComponent>();
     if (events == nullptr) {
         Framework::Log::Warning(
             "Network channel '{0}' has no event bus: its connection events go unheard.",

@@ -112,7 +112,7 @@ void SceneAccelerationRoad::OnFrameUpdate() {
 // --- vehicles ---
 
 std::optional<ChasedPlayer> FindCurrentLevelPlayer() {
-    const Game* game = Game::TryGetInstance();
+    const Game* game = Game::Find();
     const GameBase* mode = game != nullptr ? game->CurrentGame() : nullptr;
     PlayerRootEntity* player = mode != nullptr ? mode->PlayerRoot() : nullptr;
     if (player == nullptr)

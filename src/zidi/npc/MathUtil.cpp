@@ -1,14 +1,21 @@
 #include "zidi/npc/MathUtil.h"
 
+#include "engine/core/RunContext.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace ZIDI {
 namespace {
 
+// The game's own draws, apart from the engine's so that either may change
+// without moving the other's sequence.
+struct GameRandom {
+    Engine::Random generator;
+};
+
 Engine::Random& Generator() {
-    static Engine::Random generator;
-    return generator;
+    return Engine::RunContext::Get().GetOrCreate<GameRandom>().generator;
 }
 
 }  // namespace

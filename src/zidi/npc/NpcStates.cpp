@@ -11,7 +11,7 @@
 #include "zidi/entities/PlayerEvents.h"
 #include "zidi/entities/PlayerRootEntity.h"
 #include "zidi/game/Game.h"
-#include "zidi/game/RunStats.h"
+#include "zidi/game/RunMoments.h"
 #include "zidi/npc/AIUtility.h"
 #include "zidi/npc/MathUtil.h"
 #include "zidi/npc/SceneNpcComp.h"
@@ -39,7 +39,7 @@ float ConfigFloat(std::string_view name) {
 }
 
 bool IsFinished() {
-    const Game* game = Game::TryGetInstance();
+    const Game* game = Game::Find();
     return game != nullptr && game->State == GameState::Finish;
 }
 
@@ -97,7 +97,7 @@ void SceneNpcFollowState::OnEnter(SceneNpcComp& owner, Machine& fsm) {
     m_FireDis = ConfigFloat("Npc.FireDis");
     if (PlayerRootEntity* player = m_CachedOwner->FindPlayer())
         player->AddFollowNum(1);
-    RunStats::Get().NoteFollower();
+    RunMoments::Follower(m_CachedOwner);
 }
 
 void SceneNpcFollowState::OnExit(SceneNpcComp& owner, Machine& fsm, bool isShutdown) {
@@ -211,8 +211,7 @@ void SceneNpcSwoopState::OnEnter(SceneNpcComp& owner, Machine& fsm) {
                                 m_CachedOwner->GetGameObject().Name());
         return;
     }
-    RunStats::Get().NoteLeap();
-    RunStats::Get().NoteEvent(LeapEvent(m_CachedOwner->InViewSeconds()));
+    RunMoments::Leap(m_CachedOwner, LeapEvent(m_CachedOwner->InViewSeconds()));
     const Engine::Transform& npc = m_CachedOwner->GetTransform();
     const Engine::Vec3 endPos =
         player->GetTransform().Position() + npc.Forward() * 4.f + Engine::Vec3::Up() * 0.5f;

@@ -6,7 +6,7 @@
 namespace ZIDI {
 
 void RegisterNpcComponents() {
-    Engine::ComponentRegistry::Register<SceneNpcComp>("SceneNpcComp");
+    Engine::ComponentTypeRegistry::Register<SceneNpcComp>("SceneNpcComp");
 }
 
 }  // namespace ZIDI

@@ -26,7 +26,7 @@
 #include "zidi/game/Game.h"
 #include "zidi/game/GameBase.h"
 #include "zidi/game/LevelReader.h"
-#include "zidi/game/RunStats.h"
+#include "zidi/game/RunMoments.h"
 #include "zidi/npc/AIUtility.h"
 #include "zidi/npc/MathUtil.h"
 #include "zidi/npc/NpcStates.h"
@@ -50,12 +50,12 @@ constexpr float kAttackMoveSeconds = 0.5f;
 constexpr int kPaidNpcType = 1;
 
 bool IsFinished() {
-    const Game* game = Game::TryGetInstance();
+    const Game* game = Game::Find();
     return game != nullptr && game->State == GameState::Finish;
 }
 
 bool IsStarted() {
-    const Game* game = Game::TryGetInstance();
+    const Game* game = Game::Find();
     return game != nullptr && game->State == GameState::Started;
 }
 
@@ -111,13 +111,13 @@ void SetActive(const Engine::Ref<Engine::Transform>& node, bool active) {
 }
 
 PlayerRootEntity* CurrentLevelPlayer() {
-    const Game* game = Game::TryGetInstance();
+    const Game* game = Game::Find();
     const GameBase* mode = game != nullptr ? game->CurrentGame() : nullptr;
     return mode != nullptr ? mode->PlayerRoot() : nullptr;
 }
 
 Engine::Camera* CurrentLevelCamera() {
-    const LevelReader* reader = LevelReader::TryGetInstance();
+    const LevelReader* reader = LevelReader::Find();
     const CameraFollower* rig = reader != nullptr ? reader->CameraFollower() : nullptr;
     Engine::Camera* camera = rig != nullptr ? rig->MainCamera() : nullptr;
     return camera != nullptr ? camera : Engine::Camera::Main();
@@ -252,8 +252,7 @@ void SceneNpcComp::BeHit(PlayerRootEntity& player, const JudgeBeHitAction& actio
     PayPlayer(player);
     FollowPos = AIUtility::GetPos(CurLine);
     SetRagdoll(true);
-    RunStats::Get().NoteNpcHit();
-    RunStats::Get().NoteEvent("NpcHit");
+    RunMoments::NpcHit(this);
     const Engine::Ref<SceneNpcComp> self = Self();
     const Engine::Ref<PlayerRootEntity> target(&player);
     IEnumeratorHelper::Instance().DelayCallback(kRecoverDelay, [self, target] {
@@ -355,8 +354,7 @@ void SceneNpcComp::CreateBullet() {
         auto data = std::make_shared<PoliceBulletData>(kBulletEntity);
         data->SetPosition(muzzle->Position());
         EntityExtension::ShowPoliceBullet(*entities, std::move(data));
-        RunStats::Get().NoteShot();
-        RunStats::Get().NoteEvent("Shot");
+        RunMoments::Shot(this);
     } else if (muzzle == nullptr) {
         Framework::Log::Warning("Officer '{0}' has no \"Point\" to shoot from.",
                                 GetGameObject().Name());

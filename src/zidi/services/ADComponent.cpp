@@ -62,7 +62,7 @@ ZDADEvent::ZDADEvent(ZIDI::ZDADType type, ZIDI::ZDADAction action, ZIDI::ADResul
                      std::string adScene)
     : type_(type), action_(action), result_(std::move(result)), adScene_(std::move(adScene)) {
     // The live registered component, not a cached slot that may outlast it.
-    if (const ADComponent* ad = Framework::ComponentRegistry::Get<ADComponent>())
+    if (const ADComponent* ad = Framework::Services::Find<ADComponent>())
         sdkPlatform_ = ad->Helper().Alias();
 }
 

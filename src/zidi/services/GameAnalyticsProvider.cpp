@@ -15,7 +15,7 @@ void Send(ProgressionStatus status, const std::string& pro1, const std::string& 
 
 void GameAnalyticsProvider::Initialize(bool /*consent*/) {
     AnalyticsSdk::Initialize();
-    ZDGameAnalytics* analytics = ZDGameAnalytics::Instance();
+    ZDGameAnalytics* analytics = ZDGameAnalytics::Find();
     if (analytics == nullptr) {
         Framework::Log::Warning(
             "There is no analytics component; progression reports will not reach the SDK.");

@@ -12,7 +12,7 @@
 namespace ZIDI {
 
 void RegisterCoreServiceComponents() {
-    using Engine::ComponentRegistry::Register;
+    using Engine::ComponentTypeRegistry::Register;
     Register<UserComponent>("UserComponent");
     Register<GameDateComponent>("GameDateComponent");
     Register<ADComponent>("ADComponent");

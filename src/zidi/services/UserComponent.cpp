@@ -1,6 +1,7 @@
 #include "zidi/services/UserComponent.h"
 
 #include "engine/core/JsonBounds.h"
+#include "engine/core/RunContext.h"
 #include "framework/core/Log.h"
 #include "framework/event/EventComponent.h"
 #include "framework/setting/SettingComponent.h"
@@ -25,9 +26,13 @@ namespace {
 constexpr int kThemeCount = 4;
 constexpr int kLevelsPerTheme = 5;
 
+// Wired by the run's start-up.
+struct RowCount {
+    UserComponent::LevelRowCountSource source;
+};
+
 UserComponent::LevelRowCountSource& RowCountSource() {
-    static UserComponent::LevelRowCountSource source;
-    return source;
+    return Engine::RunContext::Get().GetOrCreate<RowCount>().source;
 }
 
 // A field outside its range would index past the level or theme tables.

@@ -26,7 +26,7 @@ void ZDGameAnalytics::OnDestroy() {
     FrameworkComponent::OnDestroy();
 }
 
-ZDGameAnalytics* ZDGameAnalytics::Instance() {
+ZDGameAnalytics* ZDGameAnalytics::Find() {
     return instance.Get();
 }
 

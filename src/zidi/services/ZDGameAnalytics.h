@@ -80,7 +80,7 @@ public:
     void OnDestroy() override;
 
     // The component, once created; none after it is destroyed.
-    static ZDGameAnalytics* Instance();
+    static ZDGameAnalytics* Find();
 
     // The progression name of a level number: "Level7".
     static std::string LevelName(int uiLevelId);

@@ -53,7 +53,7 @@ void ShowLevel(Engine::TextLabel* label, std::string_view key, int level) {
 }
 
 int LevelMoney() {
-    const Game* game = Game::TryGetInstance();
+    const Game* game = Game::Find();
     const GameBase* current = game ? game->CurrentGame() : nullptr;
     const PlayerRootEntity* player = current ? current->PlayerRoot() : nullptr;
     return player ? player->AddMoneyNum() : 0;

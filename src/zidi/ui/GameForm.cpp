@@ -57,7 +57,7 @@ bool RunStartsByItself() {
 }
 
 PlayerRootEntity* CurrentPlayer() {
-    const Game* game = Game::TryGetInstance();
+    const Game* game = Game::Find();
     const GameBase* current = game ? game->CurrentGame() : nullptr;
     return current ? current->PlayerRoot() : nullptr;
 }
@@ -130,7 +130,7 @@ void GameForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     UGuiForm::OnUpdate(elapseSeconds, realElapseSeconds);
     m_ElapseSecondsAddit += elapseSeconds;
     UpdateFinger(m_ElapseSecondsAddit);
-    const Game* game = Game::TryGetInstance();
+    const Game* game = Game::Find();
     if (game == nullptr || game->State != GameState::Started)
         return;
     m_RunSeconds += elapseSeconds;
@@ -150,7 +150,7 @@ void GameForm::ListenForFirstDrag() {
     m_DragSubscription =
         Engine::Input::OnFingerUpdate().Subscribe([self](const Engine::Finger& finger) {
             GameForm* form = self.Get();
-            const Game* game = Game::TryGetInstance();
+            const Game* game = Game::Find();
             if (form == nullptr || game == nullptr || game->State != GameState::Started ||
                 finger.StartedOverGui() || finger.ScreenDelta().x == 0)
                 return;

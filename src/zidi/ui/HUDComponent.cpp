@@ -31,13 +31,13 @@ constexpr float kGrownScale = 1.5f;
 Framework::ConfigComponent* Config() {
     if (Framework::ConfigComponent* config = GameEntry::Config())
         return config;
-    return Framework::ComponentRegistry::Get<Framework::ConfigComponent>();
+    return Framework::Services::Find<Framework::ConfigComponent>();
 }
 
 Framework::ResourceComponent* Resource() {
     if (Framework::ResourceComponent* resource = GameEntry::Resource())
         return resource;
-    return Framework::ComponentRegistry::Get<Framework::ResourceComponent>();
+    return Framework::Services::Find<Framework::ResourceComponent>();
 }
 
 // Whether labels of negative amounts are shown; a missing key is the config
@@ -345,7 +345,7 @@ void HudItemSet<Item, ItemObject>::Start() {
         Framework::Log::Error("You must set HP bar instance root first.");
         return;
     }
-    auto* pools = Framework::ComponentRegistry::Get<Framework::ObjectPoolComponent>();
+    auto* pools = Framework::Services::Find<Framework::ObjectPoolComponent>();
     if (pools == nullptr) {
         Framework::Log::Error("HUD items need the object pool component.");
         return;

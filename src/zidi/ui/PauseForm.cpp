@@ -1,5 +1,6 @@
 #include "zidi/ui/PauseForm.h"
 
+#include "engine/core/RunContext.h"
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
@@ -17,11 +18,18 @@
 namespace ZIDI {
 namespace {
 
-// Set from the pause until Resume (or until the overlay goes with the level).
-bool s_Paused = false;
+// Set from the pause until Resume (or until the overlay goes with the level);
+// a new run starts unpaused.
+struct PauseState {
+    bool paused = false;
+};
+
+bool& Paused() {
+    return Engine::RunContext::Get().GetOrCreate<PauseState>().paused;
+}
 
 Engine::Time* WorldTime() {
-    Engine::World* world = Engine::World::Instance();
+    Engine::World* world = Engine::World::Find();
     return world ? &world->GetTime() : nullptr;
 }
 
@@ -42,7 +50,7 @@ bool TimeStopped() {
 }
 
 bool LevelRuns() {
-    const Game* game = Game::TryGetInstance();
+    const Game* game = Game::Find();
     return game && (game->State == GameState::Loaded || game->State == GameState::Started);
 }
 
@@ -56,20 +64,20 @@ bool OverlayUpOrComing() {
 }
 
 void Release() {
-    s_Paused = false;
+    Paused() = false;
     RestoreTime();
 }
 
 }  // namespace
 
 bool PauseForm::PauseGame() {
-    if (s_Paused)
+    if (Paused())
         return true;
     Framework::UIComponent* ui = GameEntry::UI();
     if (!ui || !LevelRuns())
         return false;
     // Time stops at once: the overlay's template may take frames to load.
-    s_Paused = true;
+    Paused() = true;
     StopTime();
     if (!OverlayUpOrComing() && !UIExtension::OpenUIForm(*ui, UIFormId::PauseForm)) {
         Framework::Log::Warning("The pause overlay can not open; the game goes on.");
@@ -80,7 +88,7 @@ bool PauseForm::PauseGame() {
 }
 
 void PauseForm::ResumeGame() {
-    if (s_Paused)
+    if (Paused())
         Release();
     Framework::UIComponent* ui = GameEntry::UI();
     if (UGuiForm* form = ui ? UIExtension::GetUIForm(*ui, UIFormId::PauseForm) : nullptr)
@@ -88,7 +96,7 @@ void PauseForm::ResumeGame() {
 }
 
 bool PauseForm::IsGamePaused() {
-    return s_Paused;
+    return Paused();
 }
 
 void PauseForm::OnApplicationPause() {
@@ -96,7 +104,7 @@ void PauseForm::OnApplicationPause() {
 }
 
 void PauseForm::OnApplicationResume() {
-    if (s_Paused)
+    if (Paused())
         StopTime();
 }
 
@@ -117,8 +125,8 @@ void PauseForm::OnInit(const Framework::UserData& userData) {
 void PauseForm::OnOpen(const Framework::UserData& userData) {
     UGuiForm::OnOpen(userData);
     // Opened by other means than PauseGame, the overlay still holds the game.
-    if (!s_Paused) {
-        s_Paused = true;
+    if (!Paused()) {
+        Paused() = true;
         StopTime();
     }
     // The fade-in runs on game time, which stands still now: show at once.
@@ -131,7 +139,7 @@ void PauseForm::OnClose(bool isShutdown, const Framework::UserData& userData) {
     UGuiForm::OnClose(isShutdown, userData);
     // Closed with the level or the framework: the next level must not start
     // with time stopped.
-    if (s_Paused)
+    if (Paused())
         Release();
 }
 
@@ -139,14 +147,14 @@ void PauseForm::OnUpdate(float elapseSeconds, float realElapseSeconds) {
     UGuiForm::OnUpdate(elapseSeconds, realElapseSeconds);
     // The platform gives time back when the window regains the focus; the
     // overlay holds it until Resume.
-    if (s_Paused && !TimeStopped())
+    if (Paused() && !TimeStopped())
         StopTime();
 }
 
 // --- The pause button -------------------------------------------------------
 
 bool PauseButton::Offered() {
-    return LevelRuns() && !s_Paused;
+    return LevelRuns() && !Paused();
 }
 
 void PauseButton::OnStart() {
@@ -159,7 +167,7 @@ void PauseButton::OnStart() {
 void PauseButton::OnFrameUpdate() {
     // A pause whose overlay never came (its template failed to load) would
     // hold the level for ever.
-    if (s_Paused && !OverlayUpOrComing()) {
+    if (Paused() && !OverlayUpOrComing()) {
         Framework::Log::Warning("The pause overlay is not up; the game goes on.");
         Release();
     }

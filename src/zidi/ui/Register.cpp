@@ -10,7 +10,7 @@
 namespace ZIDI {
 
 void RegisterFormComponents() {
-    using Engine::ComponentRegistry::Register;
+    using Engine::ComponentTypeRegistry::Register;
     Register<GameForm>("GameForm");
     Register<BagHudItem>("BagHudItem");
     Register<DimondHUDComponent>("DimondHUDComponent");

@@ -40,7 +40,7 @@ void SetGroupOn(std::string_view group, bool on) {
 }
 
 bool GameTimeStopped() {
-    const Engine::World* world = Engine::World::Instance();
+    const Engine::World* world = Engine::World::Find();
     return world && world->GetTime().timeScale == 0;
 }
 
@@ -106,7 +106,7 @@ bool SettingsForm::ChangeLanguage(Framework::Language language) {
     localization->SetLanguage(language);
     Framework::Log::Info("Language changed to '{0}'; the game restarts.",
                          Framework::LanguageName(language));
-    Framework::ComponentRegistry::RequestShutdown(Framework::ShutdownType::Restart);
+    Framework::RequestShutdown(Framework::ShutdownType::Restart);
     return true;
 }
 
@@ -180,7 +180,7 @@ void SettingsForm::ShowLanguage(std::string_view buttonName, Framework::Language
 // --- The settings button ----------------------------------------------------
 
 bool SettingsButton::Offered() {
-    const Game* game = Game::TryGetInstance();
+    const Game* game = Game::Find();
     return game && game->State == GameState::Loaded && !PauseForm::IsGamePaused();
 }
 

@@ -1,5 +1,6 @@
 #include "zidi/ui/SoundExtension.h"
 
+#include "engine/core/RunContext.h"
 #include "framework/core/Log.h"
 #include "framework/core/Text.h"
 #include "framework/data_table/DataTableComponent.h"
@@ -12,7 +13,7 @@
 #include "zidi/data/DRSound.h"
 #include "zidi/data/DRUISound.h"
 #include "zidi/entities/Entity.h"
-#include "zidi/game/RunStats.h"
+#include "zidi/game/RunMoments.h"
 
 #include <string>
 #include <vector>
@@ -26,8 +27,7 @@ struct State {
 };
 
 State& Shared() {
-    static State state;
-    return state;
+    return Engine::RunContext::Get().GetOrCreate<State>();
 }
 
 template <class Row>
@@ -96,7 +96,7 @@ std::optional<int> PlayMusic(Framework::SoundComponent& sound, int musicId,
     const int serialId = sound.PlaySound(AssetUtility::GetMusicAsset(row->AssetName()), "Music", 20,
                                          params, std::move(userData));
     Shared().musicSerialId = serialId;
-    RunStats::Get().NoteEvent("Music:" + std::to_string(musicId));
+    RunMoments::Note(&sound, "Music:" + std::to_string(musicId));
     return serialId;
 }
 
@@ -142,7 +142,7 @@ std::optional<int> PlayUISound(Framework::SoundComponent& sound, int uiSoundId,
     params.spatialBlend = 0;
     const int serialId = sound.PlaySound(AssetUtility::GetUISoundAsset(row->AssetName()), "UISound",
                                          30, params, std::move(userData));
-    RunStats::Get().NoteEvent("UISound:" + std::to_string(uiSoundId));
+    RunMoments::Note(&sound, "UISound:" + std::to_string(uiSoundId));
     return serialId;
 }
 

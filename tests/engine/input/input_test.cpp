@@ -76,7 +76,7 @@ SDL_Event WindowEvent(SDL_WindowEventID id, int w = 0, int h = 0) {
 class EventLog {
 public:
     EventLog() {
-        InputSystem& input = InputSystem::Get();
+        InputSystem& input = InputSystem::GetOrCreate();
         subscriptions_.push_back(
             input.OnFingerDown().Subscribe([this](const Finger& f) { Add("down", f); }));
         subscriptions_.push_back(
@@ -109,7 +109,7 @@ private:
 
 class InputTest : public Test::WorldFixture {
 protected:
-    InputSystem& input() { return InputSystem::Get(); }
+    InputSystem& input() { return InputSystem::GetOrCreate(); }
     void Feed(const SDL_Event& e) { input().HandlePlatformEvent(&e); }
     std::shared_ptr<ScriptedInputSource> AddScript() {
         auto script = std::make_shared<ScriptedInputSource>();
@@ -370,8 +370,8 @@ std::vector<std::string> RunSession(const std::shared_ptr<Engine::InputSource>& 
     std::vector<std::string> seen;
     for (int w = 0; w < 2; ++w) {
         Engine::World world;
-        InputSystem::Get().AddSource(source);
-        InputSystem::Get().SetRecorder(recorder);
+        InputSystem::GetOrCreate().AddSource(source);
+        InputSystem::GetOrCreate().SetRecorder(recorder);
         EventLog log;
         for (int frame = 0; frame < 30; ++frame) {
             drive(w, frame);
@@ -400,7 +400,9 @@ TEST(InputRecordingTest, RecordThenReplayGivesTheSameEventStreamAcrossARestart) 
     auto recorder = std::make_shared<Engine::InputRecorder>();
     ASSERT_TRUE(recorder->Open(dir.File("first.jsonl")));
     const auto live = [](int w, int frame) {
-        const auto feed = [](const SDL_Event& e) { InputSystem::Get().HandlePlatformEvent(&e); };
+        const auto feed = [](const SDL_Event& e) {
+            InputSystem::GetOrCreate().HandlePlatformEvent(&e);
+        };
         if (w == 0 && frame == 3) {
             feed(Touch(SDL_FINGERDOWN, 77, 0.25f, 0.5f));
             feed(KeyEvent(true, SDLK_SPACE));

@@ -69,7 +69,7 @@ protected:
     PhysicsTest() { Engine::RegisterPhysicsComponents(); }
 
     void Step(int count = 1) { RunFrames(count, kStep); }
-    PhysicsWorld& Physics() { return PhysicsWorld::For(world()); }
+    PhysicsWorld& Physics() { return PhysicsWorld::GetOrCreate(world()); }
 
     static GameObject& Object(const std::string& name, Vec3 position) {
         GameObject& object = GameObject::Create(name);

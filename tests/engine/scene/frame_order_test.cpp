@@ -254,8 +254,8 @@ TEST_F(FrameOrderTest, TheStepRecordSeesTheStepsContactsAndPhysicsTweensDone) {
     Engine::Tweens::MoveTo(runner.GetTransform(), {0, 0, 0.1f}, kStep / 2)
         .SetUpdate(Engine::UpdateType::Physics)
         .OnComplete([&] { tweenDone = true; });
-    ASSERT_NE(Engine::PhysicsWorld::Current(), nullptr);
-    ASSERT_NE(Engine::TweenManager::Current(), nullptr);
+    ASSERT_NE(Engine::PhysicsWorld::FindCurrent(), nullptr);
+    ASSERT_NE(Engine::TweenManager::FindCurrent(), nullptr);
 
     std::vector<std::pair<int, bool>> seen;
     record.onRun = [&] { seen.emplace_back(notes.entered, tweenDone); };

@@ -55,8 +55,8 @@ protected:
     UIEventsTest() {
         Engine::RegisterUIComponents();
         Engine::UIScreen::SetSize({540, 960});  // half the reference: 2 canvas units a pixel
-        Engine::InputSystem::Get().AddSource(script);
-        UIEventSystem::Get();
+        Engine::InputSystem::GetOrCreate().AddSource(script);
+        UIEventSystem::GetOrCreate();
     }
     ~UIEventsTest() override { Engine::UIScreen::ResetSize(); }
 
@@ -109,17 +109,17 @@ TEST_F(UIEventsTest, RaycastFindsTheTopmostGraphicBySortingOrderThenHierarchy) {
     MakeImage("BackImage", back, {540, 960}, {400, 400});
     MakeImage("BackLater", back, {700, 960}, {200, 200});
     // Screen pixel (270, 480) is canvas point (540, 960).
-    EXPECT_EQ(NameOf(UIEventSystem::Get().Raycast({270, 480})), "FrontImage");
-    EXPECT_EQ(NameOf(UIEventSystem::Get().Raycast({340, 480})), "BackLater")
+    EXPECT_EQ(NameOf(UIEventSystem::GetOrCreate().Raycast({270, 480})), "FrontImage");
+    EXPECT_EQ(NameOf(UIEventSystem::GetOrCreate().Raycast({340, 480})), "BackLater")
         << "later in the hierarchy lies on top";
-    EXPECT_EQ(NameOf(UIEventSystem::Get().Raycast({200, 400})), "BackImage");
-    EXPECT_EQ(NameOf(UIEventSystem::Get().Raycast({10, 10})), "none");
+    EXPECT_EQ(NameOf(UIEventSystem::GetOrCreate().Raycast({200, 400})), "BackImage");
+    EXPECT_EQ(NameOf(UIEventSystem::GetOrCreate().Raycast({10, 10})), "none");
 
     front.GetComponent<Engine::Canvas>()->SetSortingOrder(1);
-    UIEventSystem::Get().Invalidate();
-    EXPECT_EQ(NameOf(UIEventSystem::Get().Raycast({270, 480})), "BackImage");
+    UIEventSystem::GetOrCreate().Invalidate();
+    EXPECT_EQ(NameOf(UIEventSystem::GetOrCreate().Raycast({270, 480})), "BackImage");
     std::vector<std::string> all;
-    for (const auto* hit : UIEventSystem::Get().RaycastAll({270, 480}))
+    for (const auto* hit : UIEventSystem::GetOrCreate().RaycastAll({270, 480}))
         all.push_back(hit->object->Name());
     EXPECT_EQ(all, (std::vector<std::string>{"BackImage", "FrontImage"}));
 }
@@ -149,15 +149,16 @@ TEST_F(UIEventsTest, OnlyRaycastTargetsUnderARaycasterAndBlockingGroupsAreHit) {
         group.SetBlocksRaycasts(c.blocks);
         group.SetIgnoreParentGroups(c.ignoreParents);
         form.GetOrAddComponent<Engine::FadeGroup>().SetBlocksRaycasts(c.formBlocks);
-        UIEventSystem::Get().Invalidate();
-        EXPECT_EQ(NameOf(UIEventSystem::Get().Raycast({270, 480})), c.expected) << c.label;
-        EXPECT_EQ(Engine::InputSystem::Get().IsPointOverGui({270, 480}),
+        UIEventSystem::GetOrCreate().Invalidate();
+        EXPECT_EQ(NameOf(UIEventSystem::GetOrCreate().Raycast({270, 480})), c.expected) << c.label;
+        EXPECT_EQ(Engine::InputSystem::GetOrCreate().IsPointOverGui({270, 480}),
                   std::string(c.expected) != "none")
             << c.label;
     }
     panel.SetActive(false);
-    UIEventSystem::Get().Invalidate();
-    EXPECT_FALSE(Engine::InputSystem::Get().IsPointOverGui({270, 480})) << "inactive objects";
+    UIEventSystem::GetOrCreate().Invalidate();
+    EXPECT_FALSE(Engine::InputSystem::GetOrCreate().IsPointOverGui({270, 480}))
+        << "inactive objects";
 }
 
 TEST_F(UIEventsTest, MouseAndTouchSequencesReachTheNearestHandler) {
@@ -212,7 +213,7 @@ TEST_F(UIEventsTest, TwoFingersKeepTheirOwnPressesAndDisabledHandlersHearNothing
     Frame({InputEvent::FingerDown(0, {100, 100})});
     Frame({InputEvent::FingerUp(0, {100, 100})});
     EXPECT_TRUE(events.empty());
-    EXPECT_TRUE(Engine::InputSystem::Get().IsPointOverGui({100, 100}))
+    EXPECT_TRUE(Engine::InputSystem::GetOrCreate().IsPointOverGui({100, 100}))
         << "the graphic still blocks the pointer";
 }
 
@@ -264,8 +265,8 @@ TEST_F(UIEventsTest, ScreenPointsBecomeLocalPointsOfARect) {
                                                                                  nullptr, local));
     EXPECT_NEAR(local.x, 200, 1e-3f);
     EXPECT_NEAR(local.y, -100, 1e-3f);
-    UIEventSystem::Get().Invalidate();
-    EXPECT_EQ(NameOf(UIEventSystem::Get().Raycast({340, 160})), "Image");
+    UIEventSystem::GetOrCreate().Invalidate();
+    EXPECT_EQ(NameOf(UIEventSystem::GetOrCreate().Raycast({340, 160})), "Image");
 
     GameObject& loose = GameObject::Create("Loose");
     auto& looseRect = loose.AddComponent<Engine::RectTransform>();

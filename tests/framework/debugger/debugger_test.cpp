@@ -76,7 +76,7 @@ TEST_F(DebuggerTest, TheSelectedWindowRunsOnlyWhileTheWindowIsShown) {
 
 TEST_F(DebuggerTest, F1FromTheInputLayerShowsAndHidesTheWindow) {
     auto keys = std::make_shared<Engine::ScriptedInputSource>();
-    Engine::InputSystem::Get().AddSource(keys);
+    Engine::InputSystem::GetOrCreate().AddSource(keys);
     const auto press = [&] {
         keys->Push(Engine::InputEvent::KeyPress(Engine::Key::F1));
         RunFrames(1);
@@ -108,7 +108,7 @@ TEST_F(DebuggerTest, WhereDebuggersAreUnavailableNothingOpensOrDrawsOne) {
     Window* const languageWindow = language.get();
     ASSERT_TRUE(debugger->RegisterDebuggerWindow("Other/Change Language", std::move(language)));
     auto input = std::make_shared<Engine::ScriptedInputSource>();
-    Engine::InputSystem::Get().AddSource(input);
+    Engine::InputSystem::GetOrCreate().AddSource(input);
 
     Framework::DebuggerComponent::SetAvailable(false);
     input->Push(Engine::InputEvent::KeyPress(Engine::Key::F1));
@@ -132,7 +132,7 @@ TEST_F(DebuggerTest, WhereDebuggersAreUnavailableNothingOpensOrDrawsOne) {
 
 TEST_F(DebuggerTest, ThreeFingersLandingShowAndHideTheWindowOnATouchScreen) {
     auto touch = std::make_shared<Engine::ScriptedInputSource>();
-    Engine::InputSystem::Get().AddSource(touch);
+    Engine::InputSystem::GetOrCreate().AddSource(touch);
     const auto down = [&](std::initializer_list<int> fingers) {
         for (const int finger : fingers)
             touch->Push(Engine::InputEvent::FingerDown(finger, {100.f + 50.f * finger, 400.f}));

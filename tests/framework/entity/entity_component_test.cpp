@@ -64,7 +64,7 @@ public:
         RecordingEntity::OnUpdate(elapse, real);
         age += elapse;
         if (age >= 0.1f)
-            Framework::ComponentRegistry::Get<Framework::EntityComponent>()->HideEntity(*this);
+            Framework::Services::Find<Framework::EntityComponent>()->HideEntity(*this);
     }
     float age = 0;
 };

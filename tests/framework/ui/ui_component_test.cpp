@@ -70,8 +70,8 @@ constexpr const char* kGame = "Assets/GameMain/UI/UIForms/GameForm.template";
 class UIComponentTest : public Test::ManagerFixture {
 protected:
     UIComponentTest() {
-        Engine::ComponentRegistry::Register<RecordingForm>("RecordingForm");
-        Engine::ComponentRegistry::Register<RecordingGroupHelper>("RecordingGroupHelper");
+        Engine::ComponentTypeRegistry::Register<RecordingForm>("RecordingForm");
+        Engine::ComponentTypeRegistry::Register<RecordingGroupHelper>("RecordingGroupHelper");
         g_hooks = &hooks;
         WriteAsset(kHome, FormTemplate("HomeForm"));
         WriteAsset(kGame, FormTemplate("GameForm"));

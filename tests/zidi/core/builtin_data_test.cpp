@@ -37,7 +37,6 @@ protected:
         ZIDI::GameEntry::InitBuiltinComponents();
         ZIDI::GameEntry::InitCustomComponents();
     }
-    ~BuiltinDataTest() override { ZIDI::GameEntry::Clear(); }
 
     void ReadFields(std::string_view json) {
         const auto doc = Engine::Document::Parse(json);
@@ -185,11 +184,9 @@ TEST_F(BuiltinDataTest, ADictionaryOnlyForAnotherLanguageParsesAndAddsNothing) {
 }
 
 TEST_F(BuiltinDataTest, WithoutALocalizationStoreTheDictionaryIsReportedNotParsed) {
-    ZIDI::GameEntry::Clear();
+    // The slot reads as none once its service has gone.
     Engine::World::Get().Destroy(localization->GetGameObject());
     RunFrames(1);
-    ZIDI::GameEntry::InitBuiltinComponents();
-    ZIDI::GameEntry::InitCustomComponents();
     builtin->SetDefaultDictionaryText(R"(<Dictionaries><Dictionary Language="English">
         <String Key="Loading.progress" Value="Loading {0}%"/></Dictionary></Dictionaries>)");
     builtin->InitDefaultDictionary();

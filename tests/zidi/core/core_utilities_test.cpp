@@ -142,7 +142,6 @@ TEST_F(CoreUtilitiesTest, DictionaryFolderIsTheCurrentLanguage) {
     EXPECT_EQ(GetDictionaryAsset("Default", true),
               "Assets/GameMain/Localization/French/Dictionaries/Default.bytes");
     ZIDI::AssetUtility::SetLanguageNameSource({});
-    ZIDI::GameEntry::Clear();
 }
 
 TEST(WebUtilityTest, EscapesEverythingOutsideTheUnreservedSet) {

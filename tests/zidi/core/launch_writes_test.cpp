@@ -120,7 +120,7 @@ TEST_F(LaunchWritesTest, AWonLevelIsOnTheDeviceBeforeItIsReported) {
     Boot();
     ASSERT_TRUE(RunUntil([this] { return LevelIsIn(); }, 20.f));
     std::vector<int> storedWhenReported;
-    Zandor::ZDGameAnalytics::Instance()->On_LevelSuccess1.Add([&](const std::string&, int) {
+    Zandor::ZDGameAnalytics::Find()->On_LevelSuccess1.Add([&](const std::string&, int) {
         const nlohmann::json user =
             nlohmann::json::parse(Stored().at("Setting.UserData").get<std::string>());
         storedWhenReported.push_back(user.at("UILevelId").get<int>());

@@ -40,7 +40,6 @@ protected:
         root.SetActive(true);
         RunFrames(1);
     }
-    ~SplashViewTest() override { ZIDI::GameEntry::Clear(); }
 
     GameObject* progress = nullptr;
     Engine::Image* bar = nullptr;

@@ -17,8 +17,8 @@
 namespace {
 
 using Framework::Language;
+using Framework::PendingShutdown;
 using Framework::ShutdownType;
-using Framework::ComponentRegistry::PendingShutdown;
 using ZIDI::ChangeLanguageDebuggerWindow;
 
 class ChangeLanguageWindowTest : public ::Test::WorldFixture {
@@ -28,10 +28,7 @@ protected:
         localization.SetLanguage(Language::English);
         ZIDI::GameEntry::InitBuiltinComponents();
     }
-    ~ChangeLanguageWindowTest() override {
-        Framework::ComponentRegistry::ClearPendingShutdown();
-        ZIDI::GameEntry::Clear();
-    }
+    ~ChangeLanguageWindowTest() override { Framework::ClearPendingShutdown(); }
 
     // Draws the page with the named button pressed, then runs its update.
     void PressAndUpdate(ChangeLanguageDebuggerWindow& page, std::string_view button) {
@@ -79,7 +76,7 @@ TEST_F(ChangeLanguageWindowTest, APressStoresAndSavesTheLanguageThenRestartsOnce
             << "saved to the file";
         EXPECT_EQ(PendingShutdown(), ShutdownType::Restart);
 
-        Framework::ComponentRegistry::ClearPendingShutdown();
+        Framework::ClearPendingShutdown();
         PressAndUpdate(page, "");
         EXPECT_EQ(PendingShutdown(), ShutdownType::None) << "one press, one restart";
     }
@@ -93,7 +90,8 @@ TEST_F(ChangeLanguageWindowTest, NoRestartWhenTheLanguageCannotBeSaved) {
     EXPECT_EQ(PendingShutdown(), ShutdownType::None);
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Can not save language 'English'"));
 
-    ZIDI::GameEntry::Clear();
+    world().Destroy(localization);
+    RunFrames(1);
     PressAndUpdate(page, "English");
     EXPECT_EQ(PendingShutdown(), ShutdownType::None);
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Can not change language to 'English'"));
@@ -104,7 +102,7 @@ TEST_F(ChangeLanguageWindowTest, F1ThenAPressOnThePageRestartsInTheChosenLanguag
     auto& debugger =
         Engine::GameObject::Create("Debugger").AddComponent<Framework::DebuggerComponent>();
     auto keys = std::make_shared<Engine::ScriptedInputSource>();
-    Engine::InputSystem::Get().AddSource(keys);
+    Engine::InputSystem::GetOrCreate().AddSource(keys);
     keys->Push(Engine::InputEvent::KeyPress(Engine::Key::F1));
     RunFrames(1);
     Framework::DebuggerComponent::RemoveStartupWindow(ChangeLanguageDebuggerWindow::kPath);

@@ -170,7 +170,6 @@ protected:
         entities->AddEntityGroup("Item", 60, 16, 60, 0);
         GameEntry::InitBuiltinComponents();
     }
-    ~DropMoneyAloneTest() override { GameEntry::Clear(); }
 
     std::shared_ptr<DropMoneyData> Show(Vec3 at) {
         auto data = std::make_shared<DropMoneyData>(kDropMoney);

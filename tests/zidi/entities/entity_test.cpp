@@ -40,7 +40,6 @@ protected:
         entities->AddEntityGroup("Effect", 60, 16, 60, 0);
         GameEntry::InitBuiltinComponents();
     }
-    ~EntityTest() override { GameEntry::Clear(); }
 
     Effect* EffectOf(int id) {
         return dynamic_cast<Effect*>(EntityExtension::GetGameEntity(*entities, id));

@@ -76,7 +76,6 @@ protected:
 
     PlayerTest() {
         RegisterPlayerComponents();
-        RunStats::Get().Reset();
         auto& services = Engine::GameObject::Create("Services");
         events = &services.AddComponent<Framework::EventComponent>();
         services.AddComponent<Framework::ResourceComponent>().SetContentRoot(ZIDI_TEST_CONTENT_DIR);
@@ -94,14 +93,10 @@ protected:
         for (const char* group : {"Default", "Effect", "Item"})
             entities->AddEntityGroup(group, 60, 16, 60, 0);
         GameEntry::InitBuiltinComponents();
+        RunStats::Get().Listen(*events);
         Game::Instance().State = GameState::Loaded;
         RunStats::Get().BeginLevel(0, 1, "Fixture", "2", 0);
     }
-    ~PlayerTest() override {
-        GameEntry::Clear();
-        RunStats::Get().Reset();
-    }
-
     // Shows the player at the origin with these speeds on foot, by car and by
     // motorcycle, and waits until it stands on foot.
     PlayerRootEntity& ShowPlayer(float moveSpeed = 50, float carSpeed = 70, float motorSpeed = 62) {
@@ -137,7 +132,7 @@ protected:
     Engine::ScriptedInputSource& Script() {
         if (!script) {
             script = std::make_shared<Engine::ScriptedInputSource>();
-            Engine::InputSystem::Get().AddSource(script);
+            Engine::InputSystem::GetOrCreate().AddSource(script);
         }
         return *script;
     }
@@ -295,7 +290,8 @@ TEST_F(PlayerTest, TheFirstFingerDownSteersUntilItLiftsWhateverOtherFingersDo) {
 
 TEST_F(PlayerTest, SteeringEndsWithItsFingerEvenOverTheUiOrAcrossALevelChange) {
     Game::Instance().State = GameState::Started;
-    Engine::InputSystem::Get().SetOverGuiQuery([](Engine::Vec2 point) { return point.x > 900; });
+    Engine::InputSystem::GetOrCreate().SetOverGuiQuery(
+        [](Engine::Vec2 point) { return point.x > 900; });
     PlayerRootEntity& player = ShowPlayer();
     Script().Push(Engine::InputEvent::FingerDown(1, {500, 500}));
     RunFrames(1, kStep);
@@ -330,7 +326,7 @@ TEST_F(PlayerTest, SteeringEndsWithItsFingerEvenOverTheUiOrAcrossALevelChange) {
     Script().Push(Engine::InputEvent::FingerDown(1, {500, 500}));
     RunFrames(1, kStep);
     EXPECT_EQ(again.CurrentFingerIndex(), 1);
-    Engine::InputSystem::Get().SetOverGuiQuery({});
+    Engine::InputSystem::GetOrCreate().SetOverGuiQuery({});
 }
 
 TEST_F(PlayerTest, TheBonusStaysWithinZeroAndItsCapAndDecaysEveryFrame) {

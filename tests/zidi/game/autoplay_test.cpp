@@ -236,9 +236,9 @@ public:
         ZIDI::RunStats::Get().Reset();
         recorder_ = std::make_shared<Engine::InputRecorder>();
         EXPECT_TRUE(recorder_->Open(DataDir().File("input.jsonl")));
-        Engine::InputSystem::Get().SetRecorder(recorder_);
+        Engine::InputSystem::GetOrCreate().SetRecorder(recorder_);
         Boot();
-        bot_ = &world().GetOrAddSystem<ZIDI::AutoplayBot>();
+        bot_ = &world().GetOrCreateSystem<ZIDI::AutoplayBot>();
     }
     ~BotRun() override { ZIDI::RunStats::Get().Reset(); }
 
@@ -340,7 +340,7 @@ TEST_F(AutoplayBotTest, PressesNextOnTheFailFormOnceTheButtonShows) {
 // The first bystander of the loaded level, put to following a few units
 // behind the player.
 ZIDI::SceneNpcComp* FollowerBehind(ZIDI::PlayerRootEntity& player, float behind) {
-    const ZIDI::LevelReader* reader = ZIDI::LevelReader::TryGetInstance();
+    const ZIDI::LevelReader* reader = ZIDI::LevelReader::Find();
     const ZIDI::CameraFollower* rig = reader ? reader->CameraFollower() : nullptr;
     const Engine::Scene* scene = rig ? rig->GetGameObject().GetScene() : nullptr;
     if (!scene)

@@ -54,7 +54,7 @@ protected:
         // As the application does from its seed: the outcome of a level must
         // not hang on what earlier tests drew.
         Engine::EngineRandom().Seed(1);
-        Engine::InputSystem::Get().AddSource(script_);
+        Engine::InputSystem::GetOrCreate().AddSource(script_);
     }
     ~LevelFlowE2ETest() override { ZIDI::RunStats::Get().Reset(); }
 
@@ -75,7 +75,7 @@ protected:
     float PlayerX() { return Player()->GetTransform().Position().x; }
     // The level is in with its player on the track, in `state`.
     bool LevelIs(GameState state) {
-        return Game::TryGetInstance() && Game::Instance().State == state && Player() != nullptr;
+        return Game::Find() && Game::Instance().State == state && Player() != nullptr;
     }
     bool IsOpen(UIFormId form) {
         const Framework::UIComponent* ui = ZIDI::GameEntry::UI();
@@ -129,7 +129,7 @@ protected:
             [&] {
                 button = NextButton(formId);
                 at = button ? ScreenCentre(*button) : std::nullopt;
-                return at && Engine::UIEventSystem::Get().HandlerObjectAt(*at) == button;
+                return at && Engine::UIEventSystem::GetOrCreate().HandlerObjectAt(*at) == button;
             },
             5.f);
         if (!hittable)

@@ -55,7 +55,6 @@ protected:
                     (std::any_cast<std::shared_ptr<ZIDI::LevelSceneInfo>>(&u) ? ":slot" : ""));
             });
     }
-    ~LevelSceneManagerTest() override { ZIDI::GameEntry::Clear(); }
 
     ::Test::TempDir dir;
     Framework::SceneComponent* scenes = nullptr;

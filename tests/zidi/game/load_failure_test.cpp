@@ -58,7 +58,7 @@ protected:
         return text;
     }
     void BootOnCopy() { Boot("English", false, {}, content_.Path().string()); }
-    void StartBot() { world().GetOrAddSystem<ZIDI::AutoplayBot>(); }
+    void StartBot() { world().GetOrCreateSystem<ZIDI::AutoplayBot>(); }
 
     static const LoadErrorView* View() { return LoadErrorView::instance(); }
     static bool ViewIsShown() { return View() && View()->IsShown(); }

@@ -1,4 +1,11 @@
+#include "support/TestWorld.h"
+
+#include "engine/scene/GameObject.h"
+#include "framework/event/EventComponent.h"
+#include "zidi/core/GameEntry.h"
+#include "zidi/game/RunMoments.h"
 #include "zidi/game/RunStats.h"
+#include "zidi/game/TraceWriter.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -77,17 +84,71 @@ TEST(RunStatsProcessMemoryTest, ReadsThisProcessesResidentKilobytes) {
 
 namespace {
 
-TEST(RunStatsEventsTest, EventsNobodyTakesStayBoundedAndKeepTheLatest) {
-    ZIDI::RunStats stats;
-    const std::size_t noted = ZIDI::RunStats::kMaxPendingEvents * 3;
-    for (std::size_t i = 0; i < noted; ++i)
-        stats.NoteEvent("NpcHit:" + std::to_string(i));
+// The level's moments go out on the run's bus at once: the statistics and the
+// trace have them in the same step, with no dispatch between.
+class RunMomentsTest : public ::Test::WorldFixture {
+protected:
+    RunMomentsTest() {
+        ZIDI::GameEntry::InitBuiltinComponents();
+        stats.Listen(events);
+        trace.Listen(events);
+    }
 
-    const std::vector<std::string> events = stats.TakeEvents();
-    ASSERT_EQ(events.size(), ZIDI::RunStats::kMaxPendingEvents);
-    EXPECT_EQ(events.front(), "NpcHit:" + std::to_string(noted - events.size()));
-    EXPECT_EQ(events.back(), "NpcHit:" + std::to_string(noted - 1));
-    EXPECT_TRUE(stats.TakeEvents().empty());
+    Framework::EventComponent& events =
+        Engine::GameObject::Create("Bus").AddComponent<Framework::EventComponent>();
+    RunStats stats;
+    ZIDI::TraceWriter trace;
+};
+
+TEST_F(RunMomentsTest, StatisticsAndTraceHearEachMomentAsItIsTold) {
+    stats.BeginLevel(0, 1, "Level1", "2", 0);
+    namespace Moments = ZIDI::RunMoments;
+    Moments::NpcHit(this);
+    Moments::Vehicle(this, "Car");
+    Moments::SpeedBonus(this, 4.5f, 7.f);
+    Moments::Follower(this);
+    Moments::Leap(this, "Leap:1.4");
+    Moments::Shot(this);
+    Moments::Note(this, "Start");
+
+    const ZIDI::LevelReport& level = stats.Current();
+    EXPECT_EQ(level.npcsHit, 1);
+    EXPECT_EQ(level.vehicles, std::vector<std::string>{"Car"});
+    EXPECT_EQ(level.maxSpeedBonus, 7.f);
+    EXPECT_EQ(level.followers, 1);
+    EXPECT_EQ(level.leaps, 1);
+    EXPECT_EQ(level.shots, 1);
+    // A follower joining is counted, not traced.
+    EXPECT_EQ(trace.TakeEvents(), (std::vector<std::string>{"NpcHit", "Board:Car", "Bonus:4.5",
+                                                            "Leap:1.4", "Shot", "Start"}));
+    EXPECT_EQ(events.Pool().QueuedCount(), 0u);
+}
+
+TEST_F(RunMomentsTest, ListeningTwiceOnOneBusCountsOnce) {
+    stats.Listen(events);
+    stats.BeginLevel(0, 1, "Level1", "2", 0);
+    ZIDI::RunMoments::Shot(this);
+    EXPECT_EQ(stats.Current().shots, 1);
+}
+
+TEST_F(RunMomentsTest, MomentsNoLineTakesStayBoundedAndKeepTheLatest) {
+    const std::size_t told = ZIDI::TraceWriter::kMaxPendingEvents * 3;
+    for (std::size_t i = 0; i < told; ++i)
+        ZIDI::RunMoments::Note(this, "NpcHit:" + std::to_string(i));
+
+    const std::vector<std::string> heard = trace.TakeEvents();
+    ASSERT_EQ(heard.size(), ZIDI::TraceWriter::kMaxPendingEvents);
+    EXPECT_EQ(heard.front(), "NpcHit:" + std::to_string(told - heard.size()));
+    EXPECT_EQ(heard.back(), "NpcHit:" + std::to_string(told - 1));
+    EXPECT_TRUE(trace.TakeEvents().empty());
+}
+
+TEST_F(RunMomentsTest, WithoutABusAMomentGoesUntold) {
+    stats.BeginLevel(0, 1, "Level1", "2", 0);
+    world().Destroy(events);
+    RunFrames(1);
+    ZIDI::RunMoments::NpcHit(this);
+    EXPECT_EQ(stats.Current().npcsHit, 0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "zidi/game/Game.h"
 #include "zidi/game/GameBase.h"
 #include "zidi/game/Register.h"
-#include "zidi/game/RunStats.h"
+#include "zidi/game/RunMoments.h"
 #include "zidi/game/TraceWriter.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ constexpr float kStep = 0.02f;
 class TriggerEvent final : public Engine::Behaviour {
 public:
     void OnTriggerEnter(Engine::Collider& /*other*/) override {
-        ZIDI::RunStats::Get().NoteEvent("contact");
+        ZIDI::RunMoments::Note(this, "contact");
     }
 };
 
@@ -38,7 +38,7 @@ public:
 class TraceWriterTest : public ::Test::GameWorldFixture {
 protected:
     TraceWriterTest() {
-        world().GetOrAddSystem<ZIDI::TraceWriter>().SetOutput(trace_);
+        world().GetOrCreateSystem<ZIDI::TraceWriter>().SetOutput(trace_);
         ZIDI::RegisterLevelComponents();
         Engine::RenderSettings::Reset();
         Boot();
@@ -83,7 +83,7 @@ TEST_F(TraceWriterTest, AStepsLineHoldsWhatItsPhysicsAndTweensDid) {
     runner.AddComponent<Engine::SphereCollider>();
     Engine::Tweens::MoveTo(runner.GetTransform(), aside, kStep / 2)
         .SetUpdate(Engine::UpdateType::Physics)
-        .OnComplete([] { ZIDI::RunStats::Get().NoteEvent("tween"); });
+        .OnComplete([] { ZIDI::RunMoments::Note(nullptr, "tween"); });
 
     const nlohmann::json line = NextLine();
     ASSERT_TRUE(line.is_object()) << "no line was written";

@@ -35,7 +35,6 @@ protected:
         ZIDI::GameEntry::InitBuiltinComponents();
         ZIDI::Game::Instance().State = ZIDI::GameState::Started;
     }
-    ~LevelObjectsTest() override { ZIDI::GameEntry::Clear(); }
 
     template <class T>
     T& Place(const std::string& name, Engine::Vec3 position = {}) {

@@ -23,6 +23,7 @@
 #include "zidi/entities/Register.h"
 #include "zidi/game/Game.h"
 #include "zidi/game/RunStats.h"
+#include "zidi/game/TraceWriter.h"
 #include "zidi/npc/AIUtility.h"
 #include "zidi/npc/NpcStates.h"
 #include "zidi/npc/Register.h"
@@ -52,7 +53,6 @@ protected:
     SceneNpcTest() {
         RegisterPlayerComponents();
         RegisterNpcComponents();
-        RunStats::Get().Reset();
         AIUtility::ClearFollowPos();
         SoundExtension::CurAttackIndex() = 1;
         auto& services = Engine::GameObject::Create("Services");
@@ -76,6 +76,8 @@ protected:
         for (const char* group : {"Default", "Effect", "Item"})
             entities->AddEntityGroup(group, 60, 16, 60, 0);
         GameEntry::InitBuiltinComponents();
+        RunStats::Get().Listen(*events);
+        trace.Listen(*events);
         auto& view = Engine::GameObject::Create("Main Camera");
         view.SetTag(Engine::Camera::kMainCameraTag);
         view.GetTransform().SetPosition({0, 1, -10});
@@ -84,10 +86,6 @@ protected:
         RunStats::Get().BeginLevel(0, 1, "Fixture", "2", 0);
         player = &ShowPlayer();
         Game::Instance().State = GameState::Started;
-    }
-    ~SceneNpcTest() override {
-        GameEntry::Clear();
-        RunStats::Get().Reset();
     }
 
     // A player that stands still at the origin, so that distances stay put.
@@ -160,9 +158,9 @@ protected:
     }
 
     // The seconds of every leap event in the trace so far.
-    static std::vector<std::string> LeapEvents() {
+    std::vector<std::string> LeapEvents() {
         std::vector<std::string> leaps;
-        for (std::string& event : RunStats::Get().TakeEvents())
+        for (std::string& event : trace.TakeEvents())
             if (event.starts_with("Leap"))
                 leaps.push_back(std::move(event));
         return leaps;
@@ -182,6 +180,8 @@ protected:
     }
 
     Framework::EventComponent* events = nullptr;
+    // Hears the trace's moments, as the run's trace writer does.
+    ZIDI::TraceWriter trace;
     Framework::ConfigComponent* config = nullptr;
     Framework::EntityComponent* entities = nullptr;
     Engine::Camera* camera = nullptr;

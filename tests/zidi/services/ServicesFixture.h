@@ -17,7 +17,6 @@ protected:
         settings.SetFilePath(dir.File("settings.json"));
         settings.Load();
     }
-    ~ServicesFixture() override { ZIDI::GameEntry::Clear(); }
 
     // Fills GameEntry once the test has added its components.
     void InitGameEntry() {

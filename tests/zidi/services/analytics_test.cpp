@@ -1,5 +1,6 @@
 #include "support/TestWorld.h"
 
+#include "engine/core/RunContext.h"
 #include "engine/scene/GameObject.h"
 #include "zidi/services/ZDGameAnalytics.h"
 #include "zidi/services/sdk/AnalyticsSdk.h"
@@ -76,7 +77,7 @@ TEST_F(AnalyticsTest, ASecondProviderHearsEveryReportAfterTheFirst) {
         explicit Recorder(const AnalyticsTest& t) : test(t) {}
         void Initialize(bool consent) override {
             EXPECT_TRUE(consent);
-            ZDGameAnalytics::Instance()->On_LevelFail1.Add([this](const std::string& pro1, int) {
+            ZDGameAnalytics::Find()->On_LevelFail1.Add([this](const std::string& pro1, int) {
                 seen.push_back(pro1 + "@" + std::to_string(test.EventLines().size()));
             });
         }
@@ -130,13 +131,15 @@ TEST_F(AnalyticsTest, WithoutADataFolderEventsAreOnlyLogged) {
 
 TEST_F(AnalyticsTest, InstanceFollowsTheComponentsLife) {
     ZDGameAnalytics& analytics = Analytics();
-    EXPECT_EQ(ZDGameAnalytics::Instance(), &analytics);
+    EXPECT_EQ(ZDGameAnalytics::Find(), &analytics);
     world().Destroy(analytics.GetGameObject());
     RunFrames(1);
-    EXPECT_EQ(ZDGameAnalytics::Instance(), nullptr);
+    EXPECT_EQ(ZDGameAnalytics::Find(), nullptr);
 }
 
 TEST(PublisherSdkTest, SetUpIsALoggedCall) {
+    // The installed SDK goes with this run.
+    const Engine::RunContext run;
     ::Test::LogCapture log;
     auto sdk = std::make_unique<Zandor::LoggedPublisherSdk>();
     Zandor::LoggedPublisherSdk& ref = *sdk;

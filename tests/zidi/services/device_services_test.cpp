@@ -83,9 +83,9 @@ TEST_F(DeviceServicesTest, ServiceTypesAreNamedForDocuments) {
     auto& object = Engine::GameObject::Create("Services");
     for (const char* name : {"UserComponent", "GameDateComponent", "ADComponent", "NativeComponent",
                              "HUDComponent", "ZDGameAnalytics", "IEnumeratorHelper"}) {
-        const Engine::Component* added = Engine::ComponentRegistry::AddByName(object, name);
+        const Engine::Component* added = Engine::ComponentTypeRegistry::AddByName(object, name);
         ASSERT_NE(added, nullptr) << name;
-        EXPECT_EQ(Engine::ComponentRegistry::NameOf(*added), name);
+        EXPECT_EQ(Engine::ComponentTypeRegistry::NameOf(*added), name);
     }
 }
 

@@ -87,7 +87,8 @@ TEST_F(VibrationSettingTest, TheChoiceTakesEffectAtTheNextCallAndLeavesToastsAlo
 }
 
 TEST_F(VibrationSettingTest, WithoutASettingsStoreVibrationIsOn) {
-    ZIDI::GameEntry::Clear();
+    world().Destroy(settings);
+    RunFrames(1);
     EXPECT_TRUE(NativeComponent::VibrationEnabled());
     native.VibrateForPhoto();
     EXPECT_EQ(Calls("Vibrator"), 1u);

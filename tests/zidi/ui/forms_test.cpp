@@ -118,7 +118,6 @@ protected:
         GameEntry::InitCustomComponents();
         RunFrames(1);
     }
-    ~FormsTest() override { GameEntry::Clear(); }
 
     template <class Form>
     Form* Open(UIFormId id) {

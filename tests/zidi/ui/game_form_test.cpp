@@ -64,7 +64,6 @@ protected:
         RunFrames(2);
         form = dynamic_cast<GameForm*>(UIExtension::GetUIForm(*ui, UIFormId::GameForm));
     }
-    ~GameFormTest() override { GameEntry::Clear(); }
 
     Engine::GameObject& Widget(const char* name) const {
         return form->GetTransform().FindDescendant(name)->GetGameObject();
@@ -89,7 +88,7 @@ protected:
     Engine::ScriptedInputSource& Script() {
         if (!script) {
             script = std::make_shared<Engine::ScriptedInputSource>();
-            Engine::InputSystem::Get().AddSource(script);
+            Engine::InputSystem::GetOrCreate().AddSource(script);
         }
         return *script;
     }

@@ -63,7 +63,7 @@ protected:
     ControlsTest() : script_(std::make_shared<Engine::ScriptedInputSource>()) {
         ZIDI::RunStats::Get().Reset();
         Engine::EngineRandom().Seed(1);
-        Engine::InputSystem::Get().AddSource(script_);
+        Engine::InputSystem::GetOrCreate().AddSource(script_);
     }
     ~ControlsTest() override { ZIDI::RunStats::Get().Reset(); }
 
@@ -75,13 +75,12 @@ protected:
             [&] { return LevelIs(GameState::Loaded) && IsOpen(UIFormId::HomeForm); }, 30.f));
     }
     // A new start on the same data folder, as the application does when the
-    // framework asks for a restart: the old scene goes, the start-up scene
-    // loads again.
+    // framework asks for a restart: the old scene goes, a new run begins and
+    // the start-up scene loads again.
     void Restart() {
         ZIDI::TakeRestartRequest();
-        ZIDI::FinishRun();
-        world().Scenes().UnloadAll();
-        RunFrames(1);
+        BeginNewRun(Engine::RunOptions{1});
+        Engine::InputSystem::GetOrCreate().AddSource(script_);
         Boot();
         ASSERT_TRUE(RunUntil(
             [&] { return LevelIs(GameState::Loaded) && IsOpen(UIFormId::HomeForm); }, 30.f));
@@ -104,7 +103,7 @@ protected:
         return mode ? mode->PlayerRoot() : nullptr;
     }
     bool LevelIs(GameState state) {
-        return Game::TryGetInstance() && Game::Instance().State == state && Player() != nullptr;
+        return Game::Find() && Game::Instance().State == state && Player() != nullptr;
     }
     bool IsOpen(UIFormId form) {
         const Framework::UIComponent* ui = ZIDI::GameEntry::UI();
@@ -120,7 +119,7 @@ protected:
             [&] {
                 const Engine::GameObject* widget = Widget(formId, name);
                 at = widget ? ScreenCentre(*widget) : std::nullopt;
-                return at && Engine::UIEventSystem::Get().HandlerObjectAt(*at) == widget;
+                return at && Engine::UIEventSystem::GetOrCreate().HandlerObjectAt(*at) == widget;
             },
             5.f);
         if (!hittable)
@@ -207,7 +206,7 @@ TEST_F(ControlsTest,
 
     // A new language restarts the framework; the record stays as it was.
     ASSERT_TRUE(TapWidget(UIFormId::SettingsForm, "chineseBtn"));
-    EXPECT_EQ(Framework::ComponentRegistry::PendingShutdown(), Framework::ShutdownType::Restart);
+    EXPECT_EQ(Framework::PendingShutdown(), Framework::ShutdownType::Restart);
     Restart();
     EXPECT_EQ(ZIDI::GameEntry::Localization()->GetLanguage(),
               Framework::Language::ChineseSimplified);

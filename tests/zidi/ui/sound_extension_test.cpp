@@ -68,10 +68,6 @@ protected:
         ZIDI::GameEntry::InitBuiltinComponents();
         ZIDI::GameEntry::InitCustomComponents();
     }
-    ~SoundExtensionTest() override {
-        ZIDI::GameEntry::Clear();
-        SoundExtension::Reset();
-    }
 
     std::string SettingsFile() const { return dir.File("settings.json"); }
     // The voice the backend was last asked to play `clip` on.

@@ -30,7 +30,7 @@ class TestForm final : public UGuiForm {};
 class UIFormTest : public ::Test::WorldFixture {
 protected:
     UIFormTest() {
-        Engine::ComponentRegistry::Register<TestForm>("TestForm");
+        Engine::ComponentTypeRegistry::Register<TestForm>("TestForm");
         ::Test::WriteFile(dir.Path() / "Assets/GameMain/UI/UIForms/HomeForm.template",
                           R"({"objects": [
           {"name": "HomeForm", "components": [{"type": "Canvas", "sortingOrder": 3}, {"type": "TestForm"}],
@@ -51,7 +51,6 @@ protected:
         ui->AddUIGroup("Default", 0);
         GameEntry::InitBuiltinComponents();
     }
-    ~UIFormTest() override { GameEntry::Clear(); }
 
     TestForm* OpenHome() {
         EXPECT_TRUE(UIExtension::OpenUIForm(*ui, UIFormId::HomeForm).has_value());

@@ -1,6 +1,7 @@
 #include "zidi/services/sdk/AnalyticsSdk.h"
 
 #include "engine/core/JsonBounds.h"
+#include "engine/core/RunContext.h"
 #include "framework/core/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -39,8 +40,7 @@ struct SdkState {
 };
 
 SdkState& State() {
-    static SdkState state;
-    return state;
+    return Engine::RunContext::Get().GetOrCreate<SdkState>();
 }
 
 std::filesystem::path FileInDataFolder(std::string_view name) {

@@ -1,5 +1,6 @@
 #include "zidi/services/sdk/PublisherSdk.h"
 
+#include "engine/core/RunContext.h"
 #include "framework/core/Log.h"
 
 #include <utility>
@@ -7,9 +8,13 @@
 namespace Zandor {
 namespace {
 
+// The run's SDK: the logged stand-in unless another was installed.
+struct InstalledSdk {
+    std::unique_ptr<IPublisherSdk> sdk = std::make_unique<LoggedPublisherSdk>();
+};
+
 std::unique_ptr<IPublisherSdk>& Installed() {
-    static std::unique_ptr<IPublisherSdk> sdk = std::make_unique<LoggedPublisherSdk>();
-    return sdk;
+    return Engine::RunContext::Get().GetOrCreate<InstalledSdk>().sdk;
 }
 
 }  // namespace
