@@ -1,6 +1,7 @@
 #include "framework/FrameworkRegistration.h"
 
 #include "framework/base/Register.h"
+#include "framework/config/Register.h"
 #include "framework/data_table/Register.h"
 #include "framework/sound/Register.h"
 #include "framework/ui/Register.h"
@@ -10,6 +11,7 @@ namespace Framework {
 void RegisterFrameworkComponents() {
     RegisterCoreFrameworkComponents();
     RegisterDataComponents();
+    RegisterConfigComponents();
     RegisterServiceComponents();
     RegisterUIFrameworkComponents();
 }

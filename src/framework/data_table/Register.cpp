@@ -1,7 +1,6 @@
 #include "framework/data_table/Register.h"
 
 #include "engine/scene/ComponentRegistry.h"
-#include "framework/config/ConfigComponent.h"
 #include "framework/data_table/DataTableComponent.h"
 #include "framework/localization/LocalizationComponent.h"
 
@@ -9,7 +8,6 @@ namespace Framework {
 
 void RegisterDataComponents() {
     Engine::ComponentTypeRegistry::Register<DataTableComponent>("DataTableComponent");
-    Engine::ComponentTypeRegistry::Register<ConfigComponent>("ConfigComponent");
     Engine::ComponentTypeRegistry::Register<LocalizationComponent>("LocalizationComponent");
 }
 

@@ -2,8 +2,8 @@
 
 namespace Framework {
 
-// Names the data-table, configuration and localization stores for scene
-// documents: "DataTableComponent", "ConfigComponent", "LocalizationComponent".
+// Names the data-table and localization stores for scene documents:
+// "DataTableComponent", "LocalizationComponent".
 void RegisterDataComponents();
 
 }  // namespace Framework

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace Framework {
+
+// Names the configuration store for scene documents: "ConfigComponent".
+void RegisterConfigComponents();
+
+}  // namespace Framework
