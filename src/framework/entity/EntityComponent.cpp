@@ -176,7 +176,7 @@ void EntityComponent::ShowInstance(int entityId, LoadingEntity request,
 }
 
 void EntityComponent::FailShow(int entityId, const LoadingEntity& request,
-                               const std::string& errorMessage) const {
+                               const std::string& errorMessage) {
     Log::Warning(
         "Show entity failure, entity id '{0}', asset name '{1}', entity group name '{2}', error "
         "message "
@@ -286,8 +286,7 @@ void EntityComponent::HideAllLoadingEntities() {
 }
 
 void EntityComponent::AttachEntity(int childEntityId, int parentEntityId,
-                                   std::string_view parentTransformPath,
-                                   const UserData& userData) const {
+                                   std::string_view parentTransformPath, const UserData& userData) {
     Entity* parent = GetEntity(parentEntityId);
     Engine::Transform* transform = nullptr;
     if (parent != nullptr && IsUsable(parent->Handle()) && !parentTransformPath.empty()) {
@@ -301,8 +300,7 @@ void EntityComponent::AttachEntity(int childEntityId, int parentEntityId,
 }
 
 void EntityComponent::AttachEntity(int childEntityId, int parentEntityId,
-                                   Engine::Transform* parentTransform,
-                                   const UserData& userData) const {
+                                   Engine::Transform* parentTransform, const UserData& userData) {
     if (childEntityId == parentEntityId) {
         Log::Error("Can not attach entity when child entity id equals to parent entity id '{0}'.",
                    parentEntityId);
@@ -346,7 +344,7 @@ void EntityComponent::AttachEntity(int childEntityId, int parentEntityId,
         parent->Logic()->OnAttached(*child->Logic(), *targetRef, userData);
 }
 
-void EntityComponent::DetachEntity(int childEntityId, const UserData& userData) const {
+void EntityComponent::DetachEntity(int childEntityId, const UserData& userData) {
     Entity* child = GetEntity(childEntityId);
     if (child == nullptr) {
         Log::Warning("Can not find child entity '{0}'.", childEntityId);
@@ -365,7 +363,7 @@ void EntityComponent::DetachEntity(int childEntityId, const UserData& userData) 
         parent->Logic()->OnDetached(*child->Logic(), userData);
 }
 
-void EntityComponent::DetachChildEntities(int parentEntityId, const UserData& userData) const {
+void EntityComponent::DetachChildEntities(int parentEntityId, const UserData& userData) {
     Entity* parent = GetEntity(parentEntityId);
     if (parent == nullptr) {
         Log::Warning("Can not find parent entity '{0}'.", parentEntityId);
@@ -442,7 +440,7 @@ void EntityComponent::DropVanishedEntities() {
     }
 }
 
-void EntityComponent::UpdateEntities() const {
+void EntityComponent::UpdateEntities() {
     const Engine::Time& time = Engine::World::Get().GetTime();
     // Logic may hide entities (its own included) while the list is walked.
     for (Entity* entity : GetAllLoadedEntities()) {

@@ -85,13 +85,12 @@ public:
     // Attaching moves the child under `parentTransform` (the parent's root
     // when none); refused when it would make a loop.
     void AttachEntity(int childEntityId, int parentEntityId,
-                      Engine::Transform* parentTransform = nullptr,
-                      const UserData& userData = {}) const;
+                      Engine::Transform* parentTransform = nullptr, const UserData& userData = {});
     // The transform is found below the parent's root by name or path.
     void AttachEntity(int childEntityId, int parentEntityId, std::string_view parentTransformPath,
-                      const UserData& userData = {}) const;
-    void DetachEntity(int childEntityId, const UserData& userData = {}) const;
-    void DetachChildEntities(int parentEntityId, const UserData& userData = {}) const;
+                      const UserData& userData = {});
+    void DetachEntity(int childEntityId, const UserData& userData = {});
+    void DetachChildEntities(int parentEntityId, const UserData& userData = {});
     Entity* GetParentEntity(int childEntityId) const;
     std::vector<Entity*> GetChildEntities(int parentEntityId) const;
 
@@ -112,12 +111,11 @@ private:
                       float duration);
     EntityLogic* PrepareLogic(Engine::GameObject& instance, const EntityLogicType& type,
                               bool& isNewLogic);
-    void FailShow(int entityId, const LoadingEntity& request,
-                  const std::string& errorMessage) const;
+    void FailShow(int entityId, const LoadingEntity& request, const std::string& errorMessage);
     void InternalHide(Entity& entity, bool isShutdown, const UserData& userData);
     void RecycleHiddenEntities();
     void DropVanishedEntities();
-    void UpdateEntities() const;
+    void UpdateEntities();
     void Shutdown();
 
     GroupList<EntityGroup> groups_;

@@ -157,7 +157,7 @@ void UIComponent::OpenInstance(int serialId, LoadingForm request, Engine::GameOb
 }
 
 void UIComponent::FailOpen(int serialId, const LoadingForm& request,
-                           const std::string& errorMessage) const {
+                           const std::string& errorMessage) {
     Log::Warning(
         "Open UI form failure, asset name '{0}', UI group name '{1}', pause covered UI form '{2}', "
         "error "
@@ -255,7 +255,7 @@ void UIComponent::CloseAllLoadingUIForms() {
     loading_.clear();
 }
 
-void UIComponent::RefocusUIForm(UIForm& uiForm, const UserData& userData) const {
+void UIComponent::RefocusUIForm(UIForm& uiForm, const UserData& userData) {
     if (!IsValidUIForm(&uiForm)) {
         Log::Warning("UI form '{0}' is not open.", uiForm.SerialId());
         return;

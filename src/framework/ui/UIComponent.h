@@ -74,7 +74,7 @@ public:
     void CloseAllLoadedUIForms(const UserData& userData = {});
     void CloseAllLoadingUIForms();
     // Brings the form to the top of its group.
-    void RefocusUIForm(UIForm& uiForm, const UserData& userData = {}) const;
+    void RefocusUIForm(UIForm& uiForm, const UserData& userData = {});
 
     void SetUIGroupHelperTypeName(std::string typeName) { helperTypeName_ = std::move(typeName); }
     TemplateInstancePool& InstancePool() { return pool_; }
@@ -93,7 +93,7 @@ private:
                           const std::string& errorMessage) override;
     void OpenInstance(int serialId, LoadingForm request, Engine::GameObject& instance,
                       bool isNewInstance, float duration);
-    void FailOpen(int serialId, const LoadingForm& request, const std::string& errorMessage) const;
+    void FailOpen(int serialId, const LoadingForm& request, const std::string& errorMessage);
     void RecycleClosedForms();
     void DropVanishedForms();
     void UpdateForms();

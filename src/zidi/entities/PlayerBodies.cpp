@@ -349,7 +349,7 @@ bool PlayerRootEntity::JudgeIsPlayerLeft(float otherX) const {
     return otherX <= GetTransform().Position().x;
 }
 
-void PlayerRootEntity::ScaleBrick(Engine::Transform* brick, std::function<void()> onGrown) const {
+void PlayerRootEntity::ScaleBrick(Engine::Transform* brick, std::function<void()> onGrown) {
     if (!brick)
         return;
     Engine::Tweens::ScaleTo(*brick, m_MaxBrick, 0.1f)

@@ -221,7 +221,7 @@ private:
     void NpcContact(Engine::GameObject& touched);
     void ApplyBodySetup(const BodySetup& setup);
     void SetCapsule(float radius, float height);
-    void ScaleBrick(Engine::Transform* brick, std::function<void()> onGrown = {}) const;
+    void ScaleBrick(Engine::Transform* brick, std::function<void()> onGrown = {});
     void SetManShape(int index, float weight);
     void SetBagShape(int index, float weight);
     float BagShape(int index) const;
