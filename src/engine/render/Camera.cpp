@@ -72,10 +72,14 @@ Camera* FindMainCamera() {
     return nullptr;
 }
 
-// Every camera alive, in the order they were made.
+// Every camera of the run alive, in the order they were made. A run's
+// cameras go with its world, which goes before the run's context.
+struct MadeCameraList {
+    std::vector<Camera*> cameras;
+};
+
 std::vector<Camera*>& MadeCameras() {
-    static std::vector<Camera*> cameras;
-    return cameras;
+    return RunContext::Get().GetOrCreate<MadeCameraList>().cameras;
 }
 
 // The answer of the last lookup in scene order, and the cameras that
