@@ -56,11 +56,9 @@ bool RunStats::FinishLevel(std::string_view result, std::string_view cause, int 
 }
 
 void RunStats::Listen(Framework::EventComponent& events) {
-    if (listenedBus_ == events.Id())
-        return;
-    listenedBus_ = events.Id();
-    // The statistics outlive the bus (they span the run's restarts): the
-    // subscription then reads as none.
+    // A new subscription drops the old one, so a moment is counted once
+    // however often this is called. The statistics outlive the bus (they
+    // span the run's restarts): the subscription then reads as none.
     momentSubscription_ = events.Subscribe(
         RunMomentEvent::EventId, [this](Framework::EventSender, const Framework::GameEventArgs& e) {
             Count(static_cast<const RunMomentEvent&>(e));

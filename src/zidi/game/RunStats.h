@@ -4,7 +4,6 @@
 // the statistics, listening there, count them; the game driver opens and
 // closes each level's record.
 
-#include "engine/core/Object.h"
 #include "engine/core/Subscription.h"
 
 #include <cstddef>
@@ -60,8 +59,9 @@ public:
     bool FinishLevel(std::string_view result, std::string_view cause, int money, double gameTime);
     bool InLevel() const { return inLevel_; }
 
-    // Counts the moments told on `events` from now on (once per bus; a bus
-    // that goes takes the subscription with it).
+    // Counts the moments told on `events` from now on, and no longer those
+    // of the bus listened to before; a bus that goes leaves the
+    // subscription reading as none.
     void Listen(Framework::EventComponent& events);
     void Count(const RunMomentEvent& moment);
 
@@ -91,7 +91,6 @@ private:
     bool inLevel_ = false;
     double levelStart_ = 0;
     std::vector<LevelReport> finished_;
-    Engine::ObjectId listenedBus_{};
     Engine::Subscription momentSubscription_;
     MemoryProbe memoryProbe_ = &RunStats::ProcessResidentKb;
 };
