@@ -64,6 +64,8 @@ Transform* PoseDriver::BoneTransform(Bone bone) const {
 
 void PoseDriver::SetPoseFamily(std::string stateName, PoseFamily family) {
     families_[std::move(stateName)] = family;
+    playingFamily_.known = false;
+    fadingFamily_.known = false;
 }
 
 PoseFamily PoseDriver::PoseFamilyOf(std::string_view stateName) const {
@@ -102,10 +104,10 @@ Pose PoseDriver::CurrentPose() const {
 Pose PoseDriver::PoseOf(const Animator* animator) const {
     Pose pose;
     if (animator != nullptr && animator->CurrentState() != nullptr) {
-        pose = SamplePose(PoseFamilyOf(animator->CurrentStateName()), animator->NormalizedTime(),
-                          height_);
+        pose = SamplePose(RememberedFamilyOf(animator->CurrentStateName(), playingFamily_),
+                          animator->NormalizedTime(), height_);
         if (const AnimatorState* previous = animator->PreviousState()) {
-            const Pose from = SamplePose(PoseFamilyOf(previous->name),
+            const Pose from = SamplePose(RememberedFamilyOf(previous->name, fadingFamily_),
                                          animator->PreviousNormalizedTime(), height_);
             pose = BlendPoses(from, pose, animator->TransitionWeight());
         }
@@ -115,7 +117,17 @@ Pose PoseDriver::PoseOf(const Animator* animator) const {
             SamplePose(PoseFamily::Fall, ragdollSeconds_ / kRagdollFallSeconds, height_);
         pose = BlendPoses(pose, fall, ragdollWeight_);
     }
-    return Scaled(pose, strength_);
+    // Scaling by 1 changes no bit of a pose.
+    return strength_ == 1.f ? pose : Scaled(pose, strength_);
+}
+
+PoseFamily PoseDriver::RememberedFamilyOf(const std::string& stateName, FamilyMemo& memo) const {
+    if (!memo.known || memo.stateName != stateName) {
+        memo.family = PoseFamilyOf(stateName);
+        memo.stateName = stateName;
+        memo.known = true;
+    }
+    return memo.family;
 }
 
 void PoseDriver::Apply(float deltaSeconds) {

@@ -82,8 +82,18 @@ private:
         Quat writtenRotation{};  // what the bone held after that write
     };
 
+    // The family of the state last seen in one role (playing, fading out). A
+    // state plays for many frames, so its name is compared with the one kept
+    // instead of being hashed and looked up every frame.
+    struct FamilyMemo {
+        std::string stateName;
+        PoseFamily family = PoseFamily::Stand;
+        bool known = false;
+    };
+
     const Animator* FindAnimator() const;
     Pose PoseOf(const Animator* animator) const;
+    PoseFamily RememberedFamilyOf(const std::string& stateName, FamilyMemo& memo) const;
     void BindBones();
     void UpdateRagdoll(float deltaSeconds);
     void WriteBones(const Pose& pose);
@@ -107,6 +117,8 @@ private:
     // The families the names of unmapped states suggested, kept since the
     // suggestion reads the whole name.
     mutable FamilyMap suggestedFamilies_;
+    mutable FamilyMemo playingFamily_;
+    mutable FamilyMemo fadingFamily_;
     float height_ = kDefaultHeight;
     float strength_ = 1.f;
     float ragdollWeight_ = 0;   // 0: the animator's pose, 1: the fall

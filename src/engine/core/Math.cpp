@@ -3,7 +3,11 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace Engine {
 namespace {
@@ -24,6 +28,46 @@ float NormalizeDegrees(float degrees) {
     return d;
 }
 
+// glm::angleAxis, bit for bit, without its sine and cosine when the half
+// angle is a zero: the sine of a zero is that zero (sign and all) and its
+// cosine is 1. Most turns of a pose are about one or two axes, so most of the
+// three angles of an Euler turn are zeros.
+glm::quat TurnAbout(float radians, const glm::vec3& axis) {
+    const float half = radians * 0.5f;
+    if (half == 0.f)
+        return {1.f, axis * half};
+    return glm::angleAxis(radians, axis);
+}
+
+bool IsPositiveZero(float v) {
+    return std::bit_cast<std::uint32_t>(v) == 0u;
+}
+
+// The Euler turns of a pose are mostly about one axis, the other two angles
+// left at +0. glm's product of the three axis turns then changes no bit of
+// the one that turns, as long as its sine and cosine are no zeros: it is that
+// turn, with +0 on the other two axes (math_test holds it to glm's bits).
+std::optional<Quat> TurnAboutOneAxis(Vec3 degrees) {
+    const bool aboutX = IsPositiveZero(degrees.y) && IsPositiveZero(degrees.z);
+    const bool aboutY = IsPositiveZero(degrees.x) && IsPositiveZero(degrees.z);
+    const bool aboutZ = IsPositiveZero(degrees.x) && IsPositiveZero(degrees.y);
+    if (!aboutX && !aboutY && !aboutZ)
+        return std::nullopt;
+    const float angle = aboutX ? degrees.x : (aboutY ? degrees.y : degrees.z);
+    const float half = angle * kDegToRad * 0.5f;
+    if (!std::isfinite(half))
+        return std::nullopt;
+    const float sine = std::sin(half);
+    const float cosine = std::cos(half);
+    if (sine == 0.f || cosine == 0.f)
+        return std::nullopt;
+    if (aboutX)
+        return Quat{sine, 0.f, 0.f, cosine};
+    if (aboutY)
+        return Quat{0.f, sine, 0.f, cosine};
+    return Quat{0.f, 0.f, sine, cosine};
+}
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -37,9 +81,11 @@ int HexDigit(char c) {
 }  // namespace
 
 Quat Quat::FromEuler(Vec3 degrees) {
-    const glm::quat yaw = glm::angleAxis(degrees.y * kDegToRad, glm::vec3(0, 1, 0));
-    const glm::quat pitch = glm::angleAxis(degrees.x * kDegToRad, glm::vec3(1, 0, 0));
-    const glm::quat roll = glm::angleAxis(degrees.z * kDegToRad, glm::vec3(0, 0, 1));
+    if (const std::optional<Quat> turn = TurnAboutOneAxis(degrees))
+        return *turn;
+    const glm::quat yaw = TurnAbout(degrees.y * kDegToRad, glm::vec3(0, 1, 0));
+    const glm::quat pitch = TurnAbout(degrees.x * kDegToRad, glm::vec3(1, 0, 0));
+    const glm::quat roll = TurnAbout(degrees.z * kDegToRad, glm::vec3(0, 0, 1));
     return FromGlm(yaw * pitch * roll);
 }
 
@@ -85,19 +131,6 @@ Vec3 Quat::ToEuler() const {
     }
     return {NormalizeDegrees(pitch * kRadToDeg), NormalizeDegrees(yaw * kRadToDeg),
             NormalizeDegrees(roll * kRadToDeg)};
-}
-
-Quat Quat::Normalized() const {
-    return FromGlm(glm::normalize(ToGlm(*this)));
-}
-
-Quat operator*(Quat a, Quat b) {
-    return FromGlm(ToGlm(a) * ToGlm(b));
-}
-
-Vec3 operator*(Quat q, Vec3 v) {
-    const glm::vec3 r = ToGlm(q) * glm::vec3(v.x, v.y, v.z);
-    return {r.x, r.y, r.z};
 }
 
 Quat Lerp(Quat a, Quat b, float t) {

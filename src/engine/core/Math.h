@@ -1,7 +1,11 @@
 #pragma once
 // Small value types for positions, rotations and colours. The heavy lifting
-// (quaternion products, Euler conversion, slerp) lives in Math.cpp on glm, so
-// this header stays cheap to include everywhere.
+// (Euler conversion, look rotations, slerp) lives in Math.cpp on glm, so this
+// header stays cheap to include everywhere. Quaternion products and
+// normalisation are here, inline: every move of every transform and every
+// bone of a pose runs them, and a call that hands a quaternion back passes it
+// through memory. They are glm's formulas in glm's order of operations, so
+// they give the very bits glm gives (math_test holds them to it).
 //
 // Axes: x right, y up, z forward. Euler angles are degrees, composed roll (z)
 // first, then pitch (x), then yaw (y); a positive yaw turns +z towards +x.
@@ -107,9 +111,27 @@ struct Quat {
     // Euler degrees in [0, 360), the inverse of FromEuler.
     Vec3 ToEuler() const;
     Quat Inverse() const { return {-x, -y, -z, w}; }
-    Quat Normalized() const;
-    friend Quat operator*(Quat a, Quat b);
-    friend Vec3 operator*(Quat q, Vec3 v);
+    // The identity when the length is not positive.
+    Quat Normalized() const {
+        const float length = std::sqrt((w * w + x * x) + (y * y + z * z));
+        if (length <= 0.f)
+            return Identity();
+        const float inverse = 1.f / length;
+        return {x * inverse, y * inverse, z * inverse, w * inverse};
+    }
+    // `a` after `b`: the turn `b`, then `a`.
+    friend Quat operator*(Quat a, Quat b) {
+        return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+                a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+                a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
+                a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    }
+    friend Vec3 operator*(Quat q, Vec3 v) {
+        const Vec3 axis{q.x, q.y, q.z};
+        const Vec3 uv = Cross(axis, v);
+        const Vec3 uuv = Cross(axis, uv);
+        return v + ((uv * q.w) + uuv) * 2.f;
+    }
     friend constexpr bool operator==(Quat a, Quat b) = default;
 };
 

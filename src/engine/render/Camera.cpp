@@ -52,6 +52,10 @@ unsigned ReadCullingMask(const DocumentNode& node, unsigned fallback, const std:
     return mask;
 }
 
+float AspectOf(const Rect& pixels) {
+    return pixels.height > 0.f ? pixels.width / pixels.height : 1.f;
+}
+
 bool IsUsable(const Camera& camera) {
     return camera.IsActiveAndEnabled() && !camera.IsDestroying();
 }
@@ -171,23 +175,42 @@ Rect Camera::PixelRect() const {
 }
 
 float Camera::Aspect() const {
-    const Rect r = PixelRect();
-    return r.height > 0.f ? r.width / r.height : 1.f;
+    return AspectOf(PixelRect());
 }
 
 Mat4 Camera::ViewMatrix() const {
-    const Transform& t = GetTransform();
-    return Mat4::LookFrom(t.Position(), t.Rotation());
+    return KeptViewMatrix();
 }
 
 Mat4 Camera::ProjectionMatrix() const {
-    return Mat4::Perspective(fieldOfView_, Aspect(), nearClipPlane_, farClipPlane_);
+    return KeptProjectionMatrix(Aspect());
+}
+
+const Mat4& Camera::KeptViewMatrix() const {
+    const Transform& t = GetTransform();
+    const std::uint64_t version = t.Version();
+    if (!keptView_.made || keptView_.transformVersion != version)
+        keptView_ = {true, version, Mat4::LookFrom(t.Position(), t.Rotation())};
+    return keptView_.matrix;
+}
+
+const Mat4& Camera::KeptProjectionMatrix(float aspect) const {
+    KeptProjection& kept = keptProjection_;
+    if (!kept.made || kept.fieldOfView != fieldOfView_ || kept.nearPlane != nearClipPlane_ ||
+        kept.farPlane != farClipPlane_ || kept.aspect != aspect) {
+        kept = {
+            true,           fieldOfView_,
+            nearClipPlane_, farClipPlane_,
+            aspect,         Mat4::Perspective(fieldOfView_, aspect, nearClipPlane_, farClipPlane_)};
+    }
+    return kept.matrix;
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
-    const Vec3 local = ViewMatrix().TransformPoint(world);
-    const Vec4 clip = ProjectionMatrix().TransformVec4({local.x, local.y, local.z, 1.f});
     const Rect r = PixelRect();
+    const Vec3 local = KeptViewMatrix().TransformPoint(world);
+    const Vec4 clip =
+        KeptProjectionMatrix(AspectOf(r)).TransformVec4({local.x, local.y, local.z, 1.f});
     // A point in the camera's own plane has no screen position; keep it finite.
     const float w = std::fabs(clip.w) > 1e-7f ? clip.w : 1e-7f;
     const float ndcX = clip.x / w, ndcY = clip.y / w;

@@ -23,6 +23,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Behaviour.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Engine {
@@ -81,6 +82,26 @@ public:
 private:
     // The point at `distance` in front of the camera, in camera space.
     Vec3 ScreenToCameraPoint(Vec2 screen, float distance) const;
+
+    // The game projects many points a frame (every bystander's "in view"
+    // test, the HUD's labels) through a camera that moves once a frame at
+    // most, so each matrix is kept with what it was made from and made again
+    // only when that changes: the view with the version of the camera's
+    // transform, the projection with its angle, planes and aspect.
+    struct KeptView {
+        bool made = false;
+        std::uint64_t transformVersion = 0;
+        Mat4 matrix;
+    };
+    struct KeptProjection {
+        bool made = false;
+        float fieldOfView = 0, nearPlane = 0, farPlane = 0, aspect = 0;
+        Mat4 matrix;
+    };
+    mutable KeptView keptView_;
+    mutable KeptProjection keptProjection_;
+    const Mat4& KeptViewMatrix() const;
+    const Mat4& KeptProjectionMatrix(float aspect) const;
 
     float fieldOfView_ = 60.f;
     float nearClipPlane_ = 0.3f;

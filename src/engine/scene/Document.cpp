@@ -317,13 +317,17 @@ Scene* LoadSceneDocument(std::string_view text, const std::string& path, std::st
             *error = parseError;
         return nullptr;
     }
-    if (!doc->Root().IsObject()) {
+    return LoadSceneDocument(*doc, path, error);
+}
+
+Scene* LoadSceneDocument(const Document& document, const std::string& path, std::string* error) {
+    if (!document.Root().IsObject()) {
         if (error)
             *error = "a scene document is a JSON object";
         return nullptr;
     }
     World& world = World::Get();
-    std::string name = doc->Name();
+    std::string name = document.Name();
     if (name.empty()) {
         const std::size_t slash = path.find_last_of('/');
         name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -332,7 +336,7 @@ Scene* LoadSceneDocument(std::string_view text, const std::string& path, std::st
             name.resize(dot);
     }
     Scene& scene = world.Scenes().CreateScene(std::move(name), path);
-    InstantiateObjects(doc->Objects(), &scene, nullptr, path);
+    InstantiateObjects(document.Objects(), &scene, nullptr, path);
     return &scene;
 }
 

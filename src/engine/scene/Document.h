@@ -103,5 +103,8 @@ std::vector<GameObject*> InstantiateObjects(const DocumentNode& objects, Scene* 
 // Loads a scene document into a new scene with the given asset path.
 Scene* LoadSceneDocument(std::string_view text, const std::string& path,
                          std::string* error = nullptr);
+// The same for a document parsed already (ahead of its load, say).
+Scene* LoadSceneDocument(const Document& document, const std::string& path,
+                         std::string* error = nullptr);
 
 }  // namespace Engine

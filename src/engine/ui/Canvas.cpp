@@ -1,15 +1,45 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RunContext.h"
 #include "engine/core/UIScreen.h"
 #include "engine/scene/Document.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIParts.h"
 
 #include <cmath>
+#include <vector>
 
 namespace Engine {
+
+namespace {
+
+// A run's canvases go with its world, which goes before the run's context.
+struct MadeCanvasList {
+    std::vector<Canvas*> canvases;
+};
+
+std::vector<Canvas*>& MadeCanvases() {
+    return RunContext::Get().GetOrCreate<MadeCanvasList>().canvases;
+}
+
+}  // namespace
+
+Canvas::Canvas() {
+    MadeCanvases().push_back(this);
+    NoteUILinkElementsChanged();
+}
+
+Canvas::~Canvas() {
+    std::erase(MadeCanvases(), this);
+    NoteUILinkElementsChanged();
+}
+
+std::span<Canvas* const> Canvas::AllCanvases() {
+    return MadeCanvases();
+}
 
 bool TryParseRenderMode(std::string_view text, RenderMode& out) {
     if (text == "ScreenSpaceOverlay") {
@@ -46,8 +76,20 @@ void Canvas::SetRenderMode(RenderMode mode) {
 }
 
 Canvas* Canvas::ParentCanvas() const {
+    const UILinkEpoch epoch = CurrentUILinkEpoch();
+    ParentLink& kept = parentLink_;
+    if (kept.epoch == epoch) {
+        if (!kept.found)
+            return nullptr;
+        Canvas* canvas = kept.canvas.Get();
+        if (canvas != nullptr && !canvas->IsDestroying())
+            return canvas;
+    }
     const Transform* parent = GetTransform().Parent();
-    return parent != nullptr ? parent->GetGameObject().GetComponentInParent<Canvas>() : nullptr;
+    Canvas* found =
+        parent != nullptr ? parent->GetGameObject().GetComponentInParent<Canvas>() : nullptr;
+    kept = {epoch, found, found != nullptr};
+    return found;
 }
 
 Canvas& Canvas::RootCanvas() {
@@ -73,12 +115,28 @@ int Canvas::EffectiveSortingOrder() const {
 }
 
 float Canvas::ScaleFactor() const {
-    const Canvas& root = RootCanvas();
-    if (root.renderMode_ != RenderMode::WorldSpace) {
-        if (const auto* scaler = root.GetComponent<CanvasScaler>())
-            return scaler->ScaleFactorFor(UIScreen::Size());
+    return RootCanvas().ScaleFactorAsRoot();
+}
+
+float Canvas::ScaleFactorAsRoot() const {
+    if (renderMode_ == RenderMode::WorldSpace)
+        return scaleFactor_;
+    const UILinkEpoch epoch = CurrentUILinkEpoch();
+    const std::uint64_t screenVersion = UIScreen::Version();
+    KeptScale& kept = keptScale_;
+    if (kept.made && kept.epoch == epoch && kept.canvasVersion == Version() &&
+        kept.screenVersion == screenVersion) {
+        bool stale = false;
+        const CanvasScaler* scaler = LiveOrNone(kept.scaler, kept.hasScaler, stale);
+        if (!stale && (scaler == nullptr || scaler->Version() == kept.scalerVersion))
+            return kept.factor;
     }
-    return root.scaleFactor_;
+    const auto* scaler = GetComponent<CanvasScaler>();
+    const float factor =
+        scaler != nullptr ? scaler->ScaleFactorFor(UIScreen::Size()) : scaleFactor_;
+    kept = {true,          epoch,  Version(),         scaler != nullptr ? scaler->Version() : 0,
+            screenVersion, scaler, scaler != nullptr, factor};
+    return factor;
 }
 
 void Canvas::SetScaleFactor(float factor) {
@@ -100,7 +158,7 @@ Rect Canvas::CanvasRect() const {
         return rect != nullptr ? rect->LocalRect() : Rect{};
     }
     const Vec2 screen = UIScreen::Size();
-    const float scale = ScaleFactor();
+    const float scale = root.ScaleFactorAsRoot();
     return {0, 0, screen.x / scale, screen.y / scale};
 }
 

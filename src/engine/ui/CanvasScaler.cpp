@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Document.h"
+#include "engine/ui/UIParts.h"
 
 #include <cmath>
 #include <string>
@@ -14,6 +15,14 @@ bool IsUsableLength(float v) {
 }
 
 }  // namespace
+
+CanvasScaler::CanvasScaler() {
+    NoteUILinkElementsChanged();
+}
+
+CanvasScaler::~CanvasScaler() {
+    NoteUILinkElementsChanged();
+}
 
 void CanvasScaler::SetUiScaleMode(ScaleMode mode) {
     if (mode == scaleMode_)

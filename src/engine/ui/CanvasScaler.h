@@ -16,6 +16,10 @@ enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 
 class CanvasScaler final : public UIElement {
 public:
+    // A canvas keeps the scaler beside it (see UILinkEpoch).
+    CanvasScaler();
+    ~CanvasScaler() override;
+
     static constexpr Vec2 kReferenceResolution{1080.f, 1920.f};
 
     ScaleMode UiScaleMode() const { return scaleMode_; }

@@ -4,6 +4,7 @@
 #include "engine/scene/Document.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UIParts.h"
 
 #include <cmath>
 
@@ -18,28 +19,60 @@ Vec2 PointIn(const Rect& r, Vec2 fraction) {
     return {r.x + r.width * fraction.x, r.y + r.height * fraction.y};
 }
 
-// The nearest ancestor with a rect; objects without one in between pass their
-// parent's rect through. Stops at a canvas, whose area then holds.
-const RectTransform* AncestorRect(const RectTransform& rt, const Canvas** canvasOut) {
-    *canvasOut = nullptr;
-    for (const Transform* t = rt.GetTransform().Parent(); t != nullptr; t = t->Parent()) {
-        const GameObject& o = t->GetGameObject();
-        if (const auto* rect = o.GetComponent<RectTransform>())
-            return rect;
-        if (const auto* canvas = o.GetComponent<Canvas>()) {
-            *canvasOut = canvas;
-            return nullptr;
+}  // namespace
+
+RectTransform::RectTransform() {
+    NoteUILinkElementsChanged();
+}
+
+RectTransform::~RectTransform() {
+    NoteUILinkElementsChanged();
+}
+
+// The parent rect is the nearest ancestor with a rect; objects without one in
+// between pass their parent's rect through. The walk stops at a canvas, whose
+// area then holds.
+RectTransform::LiveLinks RectTransform::CurrentLinks() const {
+    Links& kept = links_;
+    const UILinkEpoch epoch = CurrentUILinkEpoch();
+    if (kept.epoch == epoch) {
+        bool stale = false;
+        const LiveLinks live{LiveOrNone(kept.ownCanvas, kept.hasOwnCanvas, stale),
+                             LiveOrNone(kept.parentRect, kept.hasParentRect, stale),
+                             LiveOrNone(kept.parentCanvas, kept.hasParentCanvas, stale)};
+        if (!stale)
+            return live;
+    }
+    LiveLinks found{GetGameObject().GetComponent<Canvas>(), nullptr, nullptr};
+    for (const Transform* t = GetTransform().Parent(); t != nullptr; t = t->Parent()) {
+        const RectAndCanvas above = FindRectAndCanvas(t->GetGameObject());
+        if (above.rect != nullptr) {
+            found.parentRect = above.rect;
+            break;
+        }
+        if (above.canvas != nullptr) {
+            found.parentCanvas = above.canvas;
+            break;
         }
     }
-    return nullptr;
+    kept = {epoch,
+            found.ownCanvas,
+            found.parentRect,
+            found.parentCanvas,
+            found.ownCanvas != nullptr,
+            found.parentRect != nullptr,
+            found.parentCanvas != nullptr};
+    return found;
 }
 
-bool CoversCanvasArea(const Canvas* canvas) {
-    return canvas != nullptr && canvas->IsRootCanvas() &&
-           canvas->GetRenderMode() != RenderMode::WorldSpace;
+Rect RectTransform::ParentRectOf(const LiveLinks& links) const {
+    if (links.parentRect != nullptr)
+        return links.parentRect->RectInCanvas();
+    if (links.parentCanvas != nullptr)
+        return links.parentCanvas->RootCanvas().CanvasRect();
+    const Vec2 screen = UIScreen::Size();
+    return {0, 0, screen.x, screen.y};
 }
-
-}  // namespace
 
 void RectTransform::SetAnchorMin(Vec2 anchor) {
     if (!IsFinite(anchor) || anchor == anchorMin_)
@@ -97,41 +130,37 @@ Rect RectTransform::ComputeRect(const Rect& parentRect) const {
 }
 
 Rect RectTransform::ParentRect() const {
-    const Canvas* canvas = nullptr;
-    if (const RectTransform* parent = AncestorRect(*this, &canvas))
-        return parent->RectInCanvas();
-    if (canvas != nullptr)
-        return canvas->RootCanvas().CanvasRect();
-    const Vec2 screen = UIScreen::Size();
-    return {0, 0, screen.x, screen.y};
+    return ParentRectOf(CurrentLinks());
 }
 
 Rect RectTransform::RectInCanvas() const {
-    const Canvas* canvas = GetGameObject().GetComponent<Canvas>();
-    if (CoversCanvasArea(canvas))
-        return canvas->CanvasRect();
-    if (canvas != nullptr && canvas->IsRootCanvas())
-        return LocalRect();  // a world-space root
-    return ComputeRect(ParentRect());
+    const LiveLinks links = CurrentLinks();
+    if (links.ownCanvas != nullptr && links.ownCanvas->IsRootCanvas()) {
+        // A root screen-space canvas covers its area whatever its fields say.
+        if (links.ownCanvas->GetRenderMode() != RenderMode::WorldSpace)
+            return links.ownCanvas->CanvasRect();
+        return LocalRect();
+    }
+    return ComputeRect(ParentRectOf(links));
 }
 
 Rect RectTransform::LocalRect() const {
-    const Canvas* canvas = GetGameObject().GetComponent<Canvas>();
-    if (CoversCanvasArea(canvas)) {
-        const Rect area = canvas->CanvasRect();
+    const LiveLinks links = CurrentLinks();
+    const bool rootCanvas = links.ownCanvas != nullptr && links.ownCanvas->IsRootCanvas();
+    if (rootCanvas && links.ownCanvas->GetRenderMode() != RenderMode::WorldSpace) {
+        const Rect area = links.ownCanvas->CanvasRect();
         return {-pivot_.x * area.width, -pivot_.y * area.height, area.width, area.height};
     }
-    const Rect inParent =
-        ComputeRect(canvas != nullptr && canvas->IsRootCanvas() ? Rect{} : ParentRect());
+    const Rect inParent = ComputeRect(rootCanvas ? Rect{} : ParentRectOf(links));
     return {-pivot_.x * inParent.width, -pivot_.y * inParent.height, inParent.width,
             inParent.height};
 }
 
 Vec2 RectTransform::LocalPositionInParent() const {
-    const Rect parent = ParentRect();
-    const Canvas* canvas = nullptr;
-    const RectTransform* parentRt = AncestorRect(*this, &canvas);
-    const Vec2 parentPivot = parentRt != nullptr ? parentRt->Pivot() : Vec2{0.5f, 0.5f};
+    const LiveLinks links = CurrentLinks();
+    const Rect parent = ParentRectOf(links);
+    const Vec2 parentPivot =
+        links.parentRect != nullptr ? links.parentRect->Pivot() : Vec2{0.5f, 0.5f};
     return AnchorReference(parent) + anchoredPosition_ - PointIn(parent, parentPivot);
 }
 

@@ -12,11 +12,17 @@
 
 #include "engine/core/Math.h"
 #include "engine/ui/UIElement.h"
+#include "engine/ui/UIParts.h"
 
 namespace Engine {
 
+class Canvas;
+
 class RectTransform final : public UIElement {
 public:
+    RectTransform();
+    ~RectTransform() override;
+
     Vec2 AnchorMin() const { return anchorMin_; }
     Vec2 AnchorMax() const { return anchorMax_; }
     Vec2 Pivot() const { return pivot_; }
@@ -49,6 +55,29 @@ public:
     void ReadFields(const DocumentNode& fields) override;
 
 private:
+    // What the layout looks for around this rect: the canvas on its own
+    // object, and above it the nearest rect, or the canvas met first. Every
+    // question about the rect asks for them, and they change seldom: they are
+    // kept until they may have changed (UILinkEpoch) or what was found starts
+    // going.
+    struct Links {
+        UILinkEpoch epoch;
+        Ref<const Canvas> ownCanvas;
+        Ref<const RectTransform> parentRect;
+        Ref<const Canvas> parentCanvas;  // only when no rect lies in between
+        bool hasOwnCanvas = false;
+        bool hasParentRect = false;
+        bool hasParentCanvas = false;
+    };
+    // The links as they are now, for the length of a call.
+    struct LiveLinks {
+        const Canvas* ownCanvas = nullptr;
+        const RectTransform* parentRect = nullptr;
+        const Canvas* parentCanvas = nullptr;
+    };
+    LiveLinks CurrentLinks() const;
+    Rect ParentRectOf(const LiveLinks& links) const;
+
     // The point the anchored position is measured from, in the parent rect's
     // coordinates.
     Vec2 AnchorReference(const Rect& parentRect) const;
@@ -58,6 +87,7 @@ private:
     Vec2 pivot_{0.5f, 0.5f};
     Vec2 sizeDelta_{100.f, 100.f};
     Vec2 anchoredPosition_{};
+    mutable Links links_;
 };
 
 }  // namespace Engine

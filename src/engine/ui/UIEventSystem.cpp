@@ -84,7 +84,7 @@ UIEventSystem::UIEventSystem(World& world) : world_(world) {
 const UISnapshot& UIEventSystem::Snapshot() {
     const std::int64_t frame = world_.GetTime().frameCount;
     if (snapshotFrame_ != frame) {
-        snapshot_ = UISnapshot::Take(world_);
+        snapshot_.Retake(world_);
         snapshotFrame_ = frame;
     }
     return snapshot_;

@@ -8,54 +8,78 @@
 #include "engine/ui/FadeGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIParts.h"
 #include "engine/ui/UIRaycaster.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 namespace {
 
-// What an object hands down to its children during the walk.
-struct WalkState {
-    bool inCanvas = false;
-    int sortingOrder = 0;
-    float scaleFactor = 1;
-    Rect parentRect{};
-    Affine2 toScreen{};
-    float alpha = 1;
-    bool blocksRaycasts = true;
-    bool underRaycaster = false;
-};
+using WalkState = UIWalkState;
 
-// The components of one object the walk cares about, found in one pass.
+// What the walk needs of one object's components, found in one pass. The
+// fade groups and graphics are few and rare, so they are not listed: the
+// components are gone through again, in their order, for an object that has
+// some, and a walk allocates nothing.
 struct ObjectParts {
     const Canvas* canvas = nullptr;
     const RectTransform* rect = nullptr;
-    std::vector<const FadeGroup*> groups;
-    std::vector<const Graphic*> graphics;
+    bool hasGroups = false;
+    bool restartsGroups = false;  // a group ignores the groups above it
+    bool hasGraphics = false;
     bool raycaster = false;
 };
 
-void CollectParts(const GameObject& object, ObjectParts& parts) {
+// Calls `visit` with every live component of the object that plays the
+// part, in the object's order.
+template <class T, class Visit>
+void ForEachLive(const GameObject& object, UIPart part, Visit&& visit) {
+    for (const auto& component : object.Components()) {
+        if (!component->IsDestroying() && UIPartOf(*component) == part)
+            visit(static_cast<const T&>(*component));
+    }
+}
+
+ObjectParts CollectParts(const GameObject& object) {
+    ObjectParts parts;
+    const Component* transform = &object.GetTransform();
     for (const auto& component : object.Components()) {
         const Component* c = component.get();
-        if (c->IsDestroying())
+        // The transform is none of the parts, and every object has one.
+        if (c == transform || c->IsDestroying())
             continue;
-        if (const auto* graphic = ComponentCast<Graphic>(c)) {
-            parts.graphics.push_back(graphic);
-        } else if (const auto* rect = ComponentCast<RectTransform>(c)) {
-            if (parts.rect == nullptr)
-                parts.rect = rect;
-        } else if (const auto* group = ComponentCast<FadeGroup>(c)) {
-            parts.groups.push_back(group);
-        } else if (const auto* canvas = ComponentCast<Canvas>(c)) {
-            if (parts.canvas == nullptr)
-                parts.canvas = canvas;
-        } else if (const auto* raycaster = ComponentCast<UIRaycaster>(c)) {
-            parts.raycaster = parts.raycaster || raycaster->IsEnabled();
+        switch (UIPartOf(*c)) {
+            case UIPart::Graphic:
+                parts.hasGraphics = true;
+                break;
+            case UIPart::RectTransform:
+                if (parts.rect == nullptr)
+                    parts.rect = static_cast<const RectTransform*>(c);
+                break;
+            case UIPart::FadeGroup:
+                parts.hasGroups = true;
+                parts.restartsGroups =
+                    parts.restartsGroups || static_cast<const FadeGroup*>(c)->IgnoreParentGroups();
+                break;
+            case UIPart::Canvas:
+                if (parts.canvas == nullptr)
+                    parts.canvas = static_cast<const Canvas*>(c);
+                break;
+            case UIPart::Raycaster:
+                parts.raycaster =
+                    parts.raycaster || static_cast<const UIRaycaster*>(c)->IsEnabled();
+                break;
+            case UIPart::None:
+                break;
         }
     }
+    return parts;
 }
 
 bool IsIdentity(Vec3 scale, Quat rotation) {
@@ -93,17 +117,17 @@ bool EnterCanvas(const Canvas& canvas, WalkState& state) {
     return true;
 }
 
-void ApplyFadeGroups(const std::vector<const FadeGroup*>& groups, WalkState& state) {
-    const bool restart = std::any_of(groups.begin(), groups.end(),
-                                     [](const FadeGroup* g) { return g->IgnoreParentGroups(); });
-    if (restart) {
+void ApplyFadeGroups(const GameObject& object, const ObjectParts& parts, WalkState& state) {
+    if (!parts.hasGroups)
+        return;
+    if (parts.restartsGroups) {
         state.alpha = 1;
         state.blocksRaycasts = true;
     }
-    for (const FadeGroup* g : groups) {
-        state.alpha *= g->Alpha();
-        state.blocksRaycasts = state.blocksRaycasts && g->BlocksRaycasts();
-    }
+    ForEachLive<FadeGroup>(object, UIPart::FadeGroup, [&state](const FadeGroup& g) {
+        state.alpha *= g.Alpha();
+        state.blocksRaycasts = state.blocksRaycasts && g.BlocksRaycasts();
+    });
 }
 
 // Lays out one object under `state`: enters its canvas, places its rect and
@@ -123,9 +147,19 @@ bool Step(const GameObject& object, const ObjectParts& parts, WalkState& state) 
         }
         state.parentRect = rect;
     }
-    ApplyFadeGroups(parts.groups, state);
+    ApplyFadeGroups(object, parts, state);
     state.underRaycaster = state.underRaycaster || parts.raycaster;
     return true;
+}
+
+// Lays out the object and everything above it, from the top down (the call
+// stack holds the chain). False as soon as one of them leaves the screen.
+bool StepDownTo(const GameObject& object, WalkState& state) {
+    if (const Transform* parent = object.GetTransform().Parent()) {
+        if (!StepDownTo(parent->GetGameObject(), state))
+            return false;
+    }
+    return Step(object, CollectParts(object), state);
 }
 
 class Walker {
@@ -135,14 +169,13 @@ public:
     void Visit(const GameObject& object, WalkState state) {
         if (!object.ActiveSelf() || object.IsDestroying())
             return;
-        ObjectParts parts;
-        CollectParts(object, parts);
+        const ObjectParts parts = CollectParts(object);
         if (!Step(object, parts, state))
             return;
-        const Rect rect = state.parentRect;
-        if (state.inCanvas) {
-            for (const Graphic* graphic : parts.graphics)
-                out_.push_back(EntryOf(*graphic, object, rect, state));
+        if (state.inCanvas && parts.hasGraphics) {
+            ForEachLive<Graphic>(object, UIPart::Graphic, [&](const Graphic& graphic) {
+                out_.push_back(EntryOf(graphic, object, state.parentRect, state));
+            });
         }
         for (const Transform* child : object.GetTransform().Children())
             Visit(child->GetGameObject(), state);
@@ -192,17 +225,8 @@ bool UIGraphicEntry::ContainsScreenPoint(Vec2 screenPoint) const {
 }
 
 bool ComputeScreenLayout(const GameObject& object, UIScreenLayout& out) {
-    std::vector<const GameObject*> chain;
-    for (const Transform* t = &object.GetTransform(); t != nullptr; t = t->Parent())
-        chain.push_back(&t->GetGameObject());
     WalkState state;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        ObjectParts parts;
-        CollectParts(**it, parts);
-        if (!Step(**it, parts, state))
-            return false;
-    }
-    if (!state.inCanvas)
+    if (!StepDownTo(object, state) || !state.inCanvas)
         return false;
     out.rect = state.parentRect;
     out.toScreen = state.toScreen;
@@ -212,59 +236,128 @@ bool ComputeScreenLayout(const GameObject& object, UIScreenLayout& out) {
 
 namespace {
 
-// Where a walk of the whole hierarchy would come upon a root canvas: the
-// object and what its ancestors hand down to it.
-struct CanvasEntry {
-    const GameObject* object = nullptr;
-    WalkState state;
-};
+// Takes on what the ancestors of a canvas's object hand down, from the top.
+// False when the walk would not reach the canvas as a root one: an ancestor
+// is inactive or going, or holds a canvas itself (the canvas is then reached
+// from there).
+bool StepThroughAncestors(const Transform* ancestor, WalkState& state) {
+    if (ancestor == nullptr)
+        return true;
+    if (!StepThroughAncestors(ancestor->Parent(), state))
+        return false;
+    const GameObject& object = ancestor->GetGameObject();
+    if (!object.ActiveSelf() || object.IsDestroying())
+        return false;
+    const ObjectParts parts = CollectParts(object);
+    if (parts.canvas != nullptr)
+        return false;
+    Step(object, parts, state);
+    return true;
+}
 
-// Only the subtrees of root canvases can hold anything drawn, so the walk
-// starts at them (in hierarchy order) and leaves the rest of the scenes alone.
-// A canvas whose ancestors hold a canvas is reached from there instead.
-std::vector<CanvasEntry> RootCanvasEntries(World& world) {
-    std::vector<CanvasEntry> entries;
-    const GameObject* previous = nullptr;
-    std::vector<const GameObject*> chain;
-    for (const Canvas* canvas : world.Scenes().FindObjectsOfType<Canvas>(true)) {
-        const GameObject& object = canvas->GetGameObject();
-        if (&object == previous)
-            continue;  // a second canvas on the same object
-        previous = &object;
-        chain.clear();
-        for (const Transform* t = object.GetTransform().Parent(); t != nullptr; t = t->Parent())
-            chain.push_back(&t->GetGameObject());
-        CanvasEntry entry{&object, WalkState{}};
-        bool reached = true;
-        for (auto it = chain.rbegin(); it != chain.rend() && reached; ++it) {
-            const GameObject& ancestor = **it;
-            if (!ancestor.ActiveSelf() || ancestor.IsDestroying())
-                reached = false;
-            ObjectParts parts;
-            CollectParts(ancestor, parts);
-            if (parts.canvas != nullptr)
-                reached = false;
-            if (reached)
-                Step(ancestor, parts, entry.state);
-        }
-        if (reached)
-            entries.push_back(entry);
+std::size_t DepthOf(const Transform& t) {
+    std::size_t depth = 0;
+    for (const Transform* p = t.Parent(); p != nullptr; p = p->Parent())
+        ++depth;
+    return depth;
+}
+
+// The place of a root among the loaded scenes' roots, in walk order; none
+// when no loaded scene holds it.
+std::optional<std::pair<std::size_t, std::size_t>> RootPlace(const SceneManager& scenes,
+                                                             const GameObject& root) {
+    Scene* scene = root.GetScene();
+    const auto& loaded = scenes.LoadedScenes();
+    const auto held = std::find_if(loaded.begin(), loaded.end(),
+                                   [scene](const auto& s) { return s.get() == scene; });
+    if (scene == nullptr || held == loaded.end())
+        return std::nullopt;
+    const std::size_t rootIndex = scene->RootIndexOf(root);
+    if (rootIndex == scene->RootCount())
+        return std::nullopt;
+    return std::pair{static_cast<std::size_t>(held - loaded.begin()), rootIndex};
+}
+
+// Whether a depth-first walk of the loaded scenes meets `a` before `b`, for
+// two objects neither of which holds the other (two root canvases never do):
+// the children of their nearest common ancestor that lead to them decide, or
+// their roots' places when they share none.
+bool WalkMeetsFirst(const Transform& a, const Transform& b,
+                    const std::pair<std::size_t, std::size_t>& rootPlaceA,
+                    const std::pair<std::size_t, std::size_t>& rootPlaceB) {
+    const Transform* x = &a;
+    const Transform* y = &b;
+    std::size_t depthX = DepthOf(a);
+    std::size_t depthY = DepthOf(b);
+    for (; depthX > depthY; --depthX)
+        x = x->Parent();
+    for (; depthY > depthX; --depthY)
+        y = y->Parent();
+    while (x->Parent() != nullptr && x->Parent() != y->Parent()) {
+        x = x->Parent();
+        y = y->Parent();
     }
-    return entries;
+    if (x->Parent() != nullptr)
+        return x->SiblingIndex() < y->SiblingIndex();
+    return rootPlaceA < rootPlaceB;
+}
+
+bool BySortingOrder(const UIGraphicEntry& x, const UIGraphicEntry& y) {
+    return x.sortingOrder < y.sortingOrder;
 }
 
 }  // namespace
 
+// Only the subtrees of root canvases can hold anything drawn, so the walk
+// starts at them (in hierarchy order) and leaves the rest of the scenes alone.
+// The canvases of the run are kept from their making to their end
+// (Canvas::AllCanvases), so no scene is searched for them.
+void UISnapshot::FindRootCanvases(World& world) {
+    rootCanvases_.clear();
+    for (const Canvas* canvas : Canvas::AllCanvases()) {
+        // A canvas below another is reached from there (its parent canvas is
+        // kept, so this costs no walk up the hierarchy).
+        if (canvas->IsDestroying() || canvas->ParentCanvas() != nullptr)
+            continue;
+        const GameObject& object = canvas->GetGameObject();
+        // A second canvas on the same object adds no walk.
+        if (std::any_of(rootCanvases_.begin(), rootCanvases_.end(),
+                        [&object](const RootCanvas& r) { return r.object == &object; }))
+            continue;
+        RootCanvas root{&object, {}, {}};
+        if (!StepThroughAncestors(object.GetTransform().Parent(), root.state))
+            continue;
+        const Transform* top = &object.GetTransform();
+        while (top->Parent() != nullptr)
+            top = top->Parent();
+        const auto place = RootPlace(world.Scenes(), top->GetGameObject());
+        if (!place)
+            continue;
+        root.rootPlace = *place;
+        rootCanvases_.push_back(root);
+    }
+    std::sort(rootCanvases_.begin(), rootCanvases_.end(),
+              [](const RootCanvas& a, const RootCanvas& b) {
+                  return WalkMeetsFirst(a.object->GetTransform(), b.object->GetTransform(),
+                                        a.rootPlace, b.rootPlace);
+              });
+}
+
 UISnapshot UISnapshot::Take(World& world) {
     UISnapshot snapshot;
-    Walker walker(snapshot.entries_);
-    for (const CanvasEntry& entry : RootCanvasEntries(world))
-        walker.Visit(*entry.object, entry.state);
-    std::stable_sort(snapshot.entries_.begin(), snapshot.entries_.end(),
-                     [](const UIGraphicEntry& x, const UIGraphicEntry& y) {
-                         return x.sortingOrder < y.sortingOrder;
-                     });
+    snapshot.Retake(world);
     return snapshot;
+}
+
+void UISnapshot::Retake(World& world) {
+    entries_.clear();
+    FindRootCanvases(world);
+    Walker walker(entries_);
+    for (const RootCanvas& root : rootCanvases_)
+        walker.Visit(*root.object, root.state);
+    // The canvases' subtrees mostly come in their drawing order already.
+    if (!std::is_sorted(entries_.begin(), entries_.end(), BySortingOrder))
+        std::stable_sort(entries_.begin(), entries_.end(), BySortingOrder);
 }
 
 const UIGraphicEntry* UISnapshot::RaycastTop(Vec2 screenPoint) const {

@@ -8,6 +8,8 @@
 
 #include "engine/core/Math.h"
 
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -52,11 +54,25 @@ struct UIScreenLayout {
 // False when the object is not on a screen-space canvas.
 bool ComputeScreenLayout(const GameObject& object, UIScreenLayout& out);
 
+// What an object hands down to its children during the layout walk.
+struct UIWalkState {
+    bool inCanvas = false;
+    int sortingOrder = 0;
+    float scaleFactor = 1;
+    Rect parentRect{};
+    Affine2 toScreen{};
+    float alpha = 1;
+    bool blocksRaycasts = true;
+    bool underRaycaster = false;
+};
+
 class UISnapshot {
 public:
     // Only active objects count; world-space canvases are left out (nothing
     // draws them yet).
     static UISnapshot Take(World& world);
+    // Lays the UI out again into this snapshot, keeping its storage.
+    void Retake(World& world);
 
     // In drawing order: ascending sorting order, then hierarchy order.
     const std::vector<UIGraphicEntry>& Entries() const { return entries_; }
@@ -66,7 +82,17 @@ public:
     std::vector<const UIGraphicEntry*> RaycastAll(Vec2 screenPoint) const;
 
 private:
+    // Where the walk starts: a root canvas, what its ancestors hand down to
+    // it, and its root's place among the loaded scenes' roots.
+    struct RootCanvas {
+        const GameObject* object = nullptr;
+        UIWalkState state;
+        std::pair<std::size_t, std::size_t> rootPlace;
+    };
+    void FindRootCanvases(World& world);
+
     std::vector<UIGraphicEntry> entries_;
+    std::vector<RootCanvas> rootCanvases_;  // kept, so that a take allocates nothing
 };
 
 }  // namespace Engine

@@ -420,11 +420,27 @@ void EntityComponent::RecycleHiddenEntities() {
     }
 }
 
+namespace {
+
+bool IsStillShown(const Entity& entity) {
+    return IsUsable(entity.Handle()) && entity.Logic() != nullptr;
+}
+
+}  // namespace
+
 void EntityComponent::DropVanishedEntities() {
+    // Mostly none has vanished: then no list of them all is made.
+    const bool anyVanished = std::any_of(groups_.begin(), groups_.end(), [](const auto& group) {
+        const std::vector<Entity*>& entities = group->GetAllEntities();
+        return !std::all_of(entities.begin(), entities.end(),
+                            [](const Entity* e) { return IsStillShown(*e); });
+    });
+    if (!anyVanished)
+        return;
     // An entity whose object was destroyed behind the manager's back (its
     // scene went) can no longer be shown: forget it.
     for (Entity* entity : GetAllLoadedEntities()) {
-        if (IsUsable(entity->Handle()) && entity->Logic() != nullptr)
+        if (IsStillShown(*entity))
             continue;
         const int id = entity->Id();
         Log::Warning("Entity '{0}' ('{1}') was destroyed while shown.", id,
@@ -443,7 +459,12 @@ void EntityComponent::DropVanishedEntities() {
 void EntityComponent::UpdateEntities() {
     const Engine::Time& time = Engine::World::Get().GetTime();
     // Logic may hide entities (its own included) while the list is walked.
-    for (Entity* entity : GetAllLoadedEntities()) {
+    updating_.clear();
+    for (const auto& group : groups_) {
+        const std::vector<Entity*>& entities = group->GetAllEntities();
+        updating_.insert(updating_.end(), entities.begin(), entities.end());
+    }
+    for (Entity* entity : updating_) {
         if (!IsValidEntity(entity))
             continue;
         EntityLogic* logic = entity->Logic();

@@ -135,6 +135,9 @@ private:
     };
     std::vector<AuthoredGroup> authoredGroups_;
     std::uint64_t nextTicket_ = 1;
+    // The entities an update walks, taken afresh every frame into the same
+    // storage: the walk must not see the list change under it.
+    std::vector<Entity*> updating_;
 };
 
 }  // namespace Framework

@@ -8,9 +8,10 @@
 #include "framework/resource/PackFile.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string>
 
 namespace Framework {
 namespace {
@@ -25,14 +26,20 @@ double CurrentTime() {
     return world ? world->GetTime().time : 0.0;
 }
 
+// Read in one go into a string of the file's size: a level's scene is some
+// hundred kilobytes, and a stream copy through a string buffer reads it twice.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    bytes = std::move(buffer).str();
-    return true;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0))
+        return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), size);
+    // A file that shrank since it was measured keeps what was there.
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return !in.bad();
 }
 
 }  // namespace

@@ -88,10 +88,58 @@ void SceneComponent::LoadScene(const std::string& sceneAssetName, int priority, 
     resource->LoadAsset(sceneAssetName, priority, std::move(callbacks), std::move(userData));
 }
 
+void SceneComponent::PrepareScene(const std::string& sceneAssetName) {
+    if (SceneIsPrepared(sceneAssetName))
+        return;
+    // A preparation dropped while its worker parses waits for it here.
+    prepared_.reset();
+    const auto* resource = Services::Find<ResourceComponent>();
+    auto text = std::make_shared<std::string>();
+    std::string error;
+    if (resource == nullptr || !resource->ReadAssetNow(sceneAssetName, *text, &error)) {
+        // The load will say what is wrong; preparing is only a head start.
+        Log::Debug("Scene asset '{0}' is not prepared: {1}", sceneAssetName, error);
+        return;
+    }
+    std::shared_ptr<const std::string> read = std::move(text);
+    prepared_ =
+        Prepared{sceneAssetName, read,
+                 std::async(std::launch::async, [read] { return Engine::Document::Parse(*read); })};
+}
+
+bool SceneComponent::SceneIsPrepared(const std::string& sceneAssetName) const {
+    return prepared_ && prepared_->assetName == sceneAssetName;
+}
+
+std::unique_ptr<Engine::Document> SceneComponent::TakePrepared(const std::string& sceneAssetName,
+                                                               const std::string& text) {
+    if (!SceneIsPrepared(sceneAssetName))
+        return nullptr;
+    Prepared prepared = std::move(*prepared_);
+    prepared_.reset();
+    if (*prepared.text != text)
+        return nullptr;
+    return prepared.document.get();
+}
+
+void SceneComponent::Retire(std::unique_ptr<Engine::Document> document) {
+    if (!document)
+        return;
+    // Waits for the one before, which has had a whole level to finish.
+    retiring_ = std::async(std::launch::async,
+                           [retired = std::move(document)]() mutable { retired.reset(); });
+}
+
 void SceneComponent::OnAssetLoaded(const std::string& sceneAssetName, const std::string& text,
                                    float duration, const UserData& userData) {
     std::string error;
-    if (!Engine::LoadSceneDocument(text, sceneAssetName, &error)) {
+    // A prepared text that did not parse is parsed again, for its error.
+    std::unique_ptr<Engine::Document> prepared = TakePrepared(sceneAssetName, text);
+    const bool loaded =
+        prepared ? Engine::LoadSceneDocument(*prepared, sceneAssetName, &error) != nullptr
+                 : Engine::LoadSceneDocument(text, sceneAssetName, &error) != nullptr;
+    Retire(std::move(prepared));
+    if (!loaded) {
         FailLoad(sceneAssetName, error, userData);
         return;
     }

@@ -80,30 +80,50 @@ bool CrossesInto(float fromX, float toX, const AutoplaySighting& s) {
     return std::min(fromX, toX) <= s.maxX && std::max(fromX, toX) >= s.minX;
 }
 
-float ScoreAt(float x, Engine::Vec3 player, std::span<const AutoplaySighting> sightings) {
-    float score = 0;
+// A sighting that counts for the choice at hand, with what the choice reads
+// of it for every x it tries.
+struct InReach {
+    const AutoplaySighting* sighting;
+    float ahead;
+    float nearness;
+};
+
+// The sightings between just behind the player and the look-ahead, in order.
+// Every x the choice tries reads the same ones, so they are picked once.
+std::vector<InReach> SightingsInReach(Engine::Vec3 player,
+                                      std::span<const AutoplaySighting> sightings) {
+    std::vector<InReach> inReach;
+    inReach.reserve(sightings.size());
     for (const AutoplaySighting& s : sightings) {
         const float ahead = s.z - player.z;
         // A danger level with the player still matters: it can be touched.
         const float behindAllowed = s.kind == Kind::Danger ? -1.f : 0.f;
         if (ahead <= behindAllowed || ahead > AutoplayPolicy::kLookAhead)
             continue;
-        const float nearness = 1.f - std::max(ahead, 0.f) / AutoplayPolicy::kLookAhead;
+        inReach.push_back({&s, ahead, 1.f - std::max(ahead, 0.f) / AutoplayPolicy::kLookAhead});
+    }
+    return inReach;
+}
+
+float ScoreAt(float x, Engine::Vec3 player, std::span<const InReach> inReach) {
+    float score = 0;
+    for (const InReach& r : inReach) {
+        const AutoplaySighting& s = *r.sighting;
         const float distance = DistanceToSpan(x, s);
         switch (s.kind) {
             case Kind::Danger:
                 // One level with the player is there all the way across:
                 // a target beyond it is reached only through it.
-                if (distance <= 0 || (ahead <= kLevelReach && CrossesInto(player.x, x, s)))
-                    score += kDangerWeight * (1.f + nearness);
+                if (distance <= 0 || (r.ahead <= kLevelReach && CrossesInto(player.x, x, s)))
+                    score += kDangerWeight * (1.f + r.nearness);
                 break;
             case Kind::Bump:
                 if (distance <= 0)
-                    score += kBumpWeight * (0.5f + nearness);
+                    score += kBumpWeight * (0.5f + r.nearness);
                 break;
             case Kind::Prize:
                 // Full credit on the prize, fading to nothing two units off.
-                score += kPrizeWeight * nearness * std::max(0.f, 1.f - distance / 2.f);
+                score += kPrizeWeight * r.nearness * std::max(0.f, 1.f - distance / 2.f);
                 break;
         }
     }
@@ -197,12 +217,13 @@ float AutoplayPolicy::ChooseTargetX(Engine::Vec3 player, float currentTargetX,
                                     std::span<const AutoplaySighting> sightings, float halfTrack) {
     const float limit = std::max(halfTrack, 0.f);
     const int steps = static_cast<int>(std::floor(2.f * limit / kLaneStep + 1e-4f));
+    const std::vector<InReach> inReach = SightingsInReach(player, sightings);
     float best = std::clamp(currentTargetX, -limit, limit);
-    float bestScore = ScoreAt(best, player, sightings);
+    float bestScore = ScoreAt(best, player, inReach);
     for (int i = 0; i <= steps; ++i) {
         const float x = -limit + static_cast<float>(i) * kLaneStep;
         const float score =
-            ScoreAt(x, player, sightings) - kMovePenalty * std::abs(x - currentTargetX);
+            ScoreAt(x, player, inReach) - kMovePenalty * std::abs(x - currentTargetX);
         if (score > bestScore + 1e-4f) {
             best = x;
             bestScore = score;
@@ -526,8 +547,10 @@ void AutoplayBot::GlanceBack(const PlayerRootEntity& player, double now) {
         if (w.role != Role::Npc || !t || !IsActive(*t))
             continue;
         const Engine::Vec3 p = t->Position();
+        if (std::abs(p.z - at.z) > kGlanceBack)
+            continue;
         const auto* npc = t->GetGameObject().GetComponent<SceneNpcComp>();
-        if (!npc || std::abs(p.z - at.z) > kGlanceBack)
+        if (!npc)
             continue;
         const auto known = std::find_if(threats_.begin(), threats_.end(),
                                         [&](const Noticed& n) { return n.npc.Get() == t; });

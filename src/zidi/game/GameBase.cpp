@@ -7,6 +7,7 @@
 #include "framework/data_table/DataTableComponent.h"
 #include "framework/entity/EntityComponent.h"
 #include "framework/entity/EntityEvents.h"
+#include "framework/scene/SceneComponent.h"
 #include "framework/sound/SoundComponent.h"
 #include "framework/ui/UIComponent.h"
 #include "framework/ui/UIEvents.h"
@@ -218,6 +219,19 @@ void LevelGame::RefreshBackGroundColorAndFogColor(int index) {
 void LevelGame::OnStart() {
     AIUtility::ClearFollowPos();
     Game::Instance().State = GameState::Started;
+    PrepareNextLevelScene();
+}
+
+// The scene a win moves on to (and warms up at once, see Game::SaveWin) is
+// parsed on a worker while this level plays, so the frame that loads it only
+// builds its objects.
+void LevelGame::PrepareNextLevelScene() {
+    const GameSetting* setting = GameSetting::Instance();
+    UserComponent* user = GameEntry::User();
+    Framework::SceneComponent* scenes = GameEntry::Scene();
+    if (user == nullptr || scenes == nullptr || (setting != nullptr && setting->IsFixLevel()))
+        return;
+    scenes->PrepareScene(AssetUtility::GetSceneAsset(LevelSceneNameFor(user->NextLogicLevelId())));
 }
 
 void LevelGame::OnFinish(GameFinish gameFinish) {

@@ -71,6 +71,7 @@ private:
     void AddEvent();
     void RemoveEvent();
     void LoadLevelScene();
+    void PrepareNextLevelScene();
     void LevelSceneManager_OnLevelSceneLoad(const std::string& sceneAseetName,
                                             const Framework::UserData& userData);
     // The played scene did not load: the player is told and may try again.

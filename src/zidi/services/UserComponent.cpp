@@ -78,6 +78,13 @@ int Incremented(int value) {
     return value == std::numeric_limits<int>::max() ? value : value + 1;
 }
 
+// The row after `logicLevelId`: the remainder first, so that the row after
+// the top of the int range does not overflow; 0 rows just counts up.
+int LogicLevelAfter(int logicLevelId, int levelRowCount) {
+    return levelRowCount > 0 ? (logicLevelId % levelRowCount + 1) % levelRowCount
+                             : Incremented(logicLevelId);
+}
+
 // The whole number a member plainly holds when it is written as text ("5")
 // or as a number with a zero fraction (5.0).
 std::optional<int> PlainInteger(const nlohmann::json& member) {
@@ -235,12 +242,14 @@ int UserComponent::AddLogicLevelId() {
     return AddLogicLevelId(LevelRowCount());
 }
 
+int UserComponent::NextLogicLevelId() {
+    return LogicLevelAfter(Data().LogicLevelId, LevelRowCount());
+}
+
 int UserComponent::AddLogicLevelId(int levelRowCount) {
     UserData& data = Data();
     data.UILevelId = Incremented(data.UILevelId);
-    // The remainder first: the row after the top of the int range must not overflow.
-    data.LogicLevelId = levelRowCount > 0 ? (data.LogicLevelId % levelRowCount + 1) % levelRowCount
-                                          : Incremented(data.LogicLevelId);
+    data.LogicLevelId = LogicLevelAfter(data.LogicLevelId, levelRowCount);
     data.GameCount = Incremented(data.GameCount);
     if (data.GameCount >= kLevelsPerTheme) {
         data.SceneTheme = Incremented(data.SceneTheme);

@@ -35,6 +35,8 @@ public:
     int AddLogicLevelId();
     // The same with the level table's row count given; 0 rows just counts up.
     int AddLogicLevelId(int levelRowCount);
+    // The LogicLevelId AddLogicLevelId() would move to, without moving.
+    int NextLogicLevelId();
     // Writes the record into the settings store; then fires
     // UserDataChangedEvent when `msg` is true.
     void Save(bool msg = true);

@@ -1,8 +1,9 @@
 // The pose driver keeps the turn it wrote to each bone and skips the bones
 // whose turn holds still. Whatever it skips, every bone must hold exactly the
 // rotation its turn makes from the rest pose, as if it were computed anew
-// each frame: after a hold, after something else turned the bone, after a
-// rest pose and after the bones were bound again.
+// each frame, to the bit (signs of zeros included): after a hold, after
+// something else turned or moved the bone, after a rest pose and after the
+// bones were bound again. The head rests unturned, the other bones turned.
 
 #include "support/TestWorld.h"
 
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +56,11 @@ constexpr const char* kCharacter = R"({"objects": [
         {"name": "LegL", "transform": {"position": [-0.15, 0, 0], "rotation": [0, -5, 0]}},
         {"name": "LegR", "transform": {"position": [0.15, 0, 0], "rotation": [0, 5, 0]}}]}]}]})";
 
+using QuatBits = std::array<std::uint32_t, 4>;
+QuatBits BitsOf(Quat q) {
+    return std::bit_cast<QuatBits>(q);
+}
+
 class PoseWritesTest : public Test::WorldFixture {
 protected:
     PoseWritesTest() {
@@ -62,8 +70,16 @@ protected:
         Engine::Scene& scene = world().Scenes().CreateScene("Test");
         body_ = Engine::InstantiateObjects(doc_->Objects(), &scene, nullptr, "test").front();
         // The rest poses, as the first pose will bind them.
-        for (std::size_t b = 0; b < Engine::kBoneCount; ++b)
-            rest_[b] = RestOf(Driver().BoneObjectName(static_cast<Bone>(b)));
+        RememberRest();
+    }
+
+    // The rest poses, as the next bind will take them.
+    void RememberRest() {
+        for (std::size_t b = 0; b < Engine::kBoneCount; ++b) {
+            const std::string& name = Driver().BoneObjectName(static_cast<Bone>(b));
+            rest_[b] = RestOf(name);
+            restPositions_[b] = body_->GetTransform().FindDescendant(name)->LocalPosition();
+        }
     }
 
     PoseDriver& Driver() { return *body_->GetComponent<PoseDriver>(); }
@@ -80,7 +96,10 @@ protected:
         const Engine::Pose pose = Driver().CurrentPose();
         for (std::size_t b = 0; b < Engine::kBoneCount; ++b) {
             const Quat expected = (rest_[b] * Quat::FromEuler(pose.bones[b].euler)).Normalized();
-            EXPECT_EQ(BoneOf(static_cast<Bone>(b)).LocalRotation(), expected)
+            const Transform& bone = BoneOf(static_cast<Bone>(b));
+            EXPECT_EQ(BitsOf(bone.LocalRotation()), BitsOf(expected))
+                << Driver().BoneObjectName(static_cast<Bone>(b));
+            EXPECT_EQ(bone.LocalPosition(), restPositions_[b] + pose.bones[b].offset)
                 << Driver().BoneObjectName(static_cast<Bone>(b));
         }
     }
@@ -88,6 +107,7 @@ protected:
     std::unique_ptr<Engine::Document> doc_;
     GameObject* body_ = nullptr;
     std::array<Quat, Engine::kBoneCount> rest_{};
+    std::array<Engine::Vec3, Engine::kBoneCount> restPositions_{};
 };
 
 TEST_F(PoseWritesTest, EveryBoneHoldsExactlyTheTurnOfItsPoseWhateverWasSkipped) {
@@ -97,9 +117,10 @@ TEST_F(PoseWritesTest, EveryBoneHoldsExactlyTheTurnOfItsPoseWhateverWasSkipped) 
     } steps[] = {
         {"a run", [&] { AnimatorOfBody().Play("Ani_Run1", 0, 0.25f); }},
         {"the run held still", [&] { AnimatorOfBody().SetSpeed(0); }},
-        {"an arm turned from outside while the pose holds",
+        {"an arm turned and the hips moved from outside while the pose holds",
          [&] {
              BoneOf(Bone::ArmL).SetLocalRotation(Quat::FromEuler({40, 0, 0}));
+             BoneOf(Bone::Hips).SetLocalPosition({1, 2, 3});
          }},
         {"every bone back at rest, then posed again",
          [&] {
@@ -116,8 +137,7 @@ TEST_F(PoseWritesTest, EveryBoneHoldsExactlyTheTurnOfItsPoseWhateverWasSkipped) 
          [&] {
              Driver().SetBoneName(Bone::ArmR, "SpareArm");
              // The bones went back to rest; the next pose binds them as they are now.
-             for (std::size_t b = 0; b < Engine::kBoneCount; ++b)
-                 rest_[b] = RestOf(Driver().BoneObjectName(static_cast<Bone>(b)));
+             RememberRest();
          }},
         {"the fall", [&] { body_->GetComponent<Engine::Ragdoll>()->EnableRagdoll(); }},
     };

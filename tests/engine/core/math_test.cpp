@@ -4,9 +4,15 @@
 
 #include "engine/scene/GameObject.h"
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace {
@@ -38,6 +44,87 @@ TEST(MathTest, EulerRoundTripsInRollPitchYawOrder) {
     const Quat q = Quat::FromEuler({0, 90, 90});
     ExpectNear(q * Vec3::Right(),
                Quat::FromEuler({0, 90, 0}) * (Quat::FromEuler({0, 0, 90}) * Vec3::Right()));
+}
+
+// The inline quaternion math stands in for glm's: every bit must be the one
+// glm gives, signs of zeros included, or a replay would drift from the runs
+// recorded before. Values: plain ones, zeros of both signs, tiny and huge
+// ones, and quaternions of no length.
+std::array<std::uint32_t, 4> BitsOf(Quat q) {
+    return std::bit_cast<std::array<std::uint32_t, 4>>(q);
+}
+std::array<std::uint32_t, 4> BitsOf(const glm::quat& q) {
+    return BitsOf(Quat{q.x, q.y, q.z, q.w});
+}
+std::array<std::uint32_t, 3> BitsOf(Vec3 v) {
+    return std::bit_cast<std::array<std::uint32_t, 3>>(v);
+}
+glm::quat ToGlm(Quat q) {
+    return {q.w, q.x, q.y, q.z};
+}
+
+std::vector<float> AwkwardFloats() {
+    std::vector<float> values = {0.f, -0.f, 1.f, -1.f, 0.5f, -0.70710677f, 1e-30f, -1e-30f, 3e30f};
+    std::mt19937 random(15);
+    std::uniform_real_distribution<float> spread(-2.f, 2.f);
+    for (int i = 0; i < 24; ++i)
+        values.push_back(spread(random));
+    return values;
+}
+
+std::vector<Quat> AwkwardQuats() {
+    const std::vector<float> f = AwkwardFloats();
+    std::vector<Quat> quats = {Quat{}, Quat{0, 0, 0, 0}, Quat{-0.f, 0, -0.f, 0}};
+    for (std::size_t i = 0; i < f.size(); ++i)
+        quats.push_back({f[i], f[(i * 7 + 1) % f.size()], f[(i * 3 + 2) % f.size()],
+                         f[(i * 5 + 3) % f.size()]});
+    // Unit turns with exact zeros in them, as Euler turns about one axis make.
+    for (float degrees : {0.f, -0.f, 30.f, -30.f, 180.f, -90.f}) {
+        quats.push_back(Quat::FromEuler({degrees, 0, 0}));
+        quats.push_back(Quat::FromEuler({0, degrees, -0.f}));
+    }
+    return quats;
+}
+
+TEST(MathTest, QuaternionProductsAndNormalisingGiveGlmsBits) {
+    const std::vector<Quat> quats = AwkwardQuats();
+    const std::vector<float> f = AwkwardFloats();
+    for (const Quat& a : quats) {
+        EXPECT_EQ(BitsOf(a.Normalized()), BitsOf(glm::normalize(ToGlm(a))));
+        for (const Quat& b : quats)
+            ASSERT_EQ(BitsOf(a * b), BitsOf(ToGlm(a) * ToGlm(b)));
+        for (std::size_t i = 0; i + 2 < f.size(); ++i) {
+            const glm::vec3 turned = ToGlm(a) * glm::vec3(f[i], f[i + 1], f[i + 2]);
+            ASSERT_EQ(BitsOf(a * Vec3{f[i], f[i + 1], f[i + 2]}),
+                      BitsOf(Vec3{turned.x, turned.y, turned.z}));
+        }
+    }
+}
+
+glm::quat GlmEulerTurn(float x, float y, float z) {
+    return glm::angleAxis(y * Engine::kDegToRad, glm::vec3(0, 1, 0)) *
+           glm::angleAxis(x * Engine::kDegToRad, glm::vec3(1, 0, 0)) *
+           glm::angleAxis(z * Engine::kDegToRad, glm::vec3(0, 0, 1));
+}
+
+TEST(MathTest, EulerTurnsGiveTheBitsOfGlmsThreeAxisProduct) {
+    const float angles[] = {0.f,  -0.f,  1e-40f,  -1e-40f, 15.f,    -8.f,
+                            90.f, 180.f, -179.5f, 360.f,   1234.5f, 3e38f};
+    for (float x : angles) {
+        for (float y : angles) {
+            for (float z : angles)
+                ASSERT_EQ(BitsOf(Quat::FromEuler({x, y, z})), BitsOf(GlmEulerTurn(x, y, z)))
+                    << x << ", " << y << ", " << z;
+        }
+    }
+    // Turns about a single axis, the commonest in a pose, over many angles.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> degrees(-720.f, 720.f);
+    for (int i = 0; i < 20000; ++i) {
+        const float a = degrees(random);
+        for (const Vec3& e : {Vec3{a, 0, 0}, Vec3{0, a, 0}, Vec3{0, 0, a}})
+            ASSERT_EQ(BitsOf(Quat::FromEuler(e)), BitsOf(GlmEulerTurn(e.x, e.y, e.z))) << a;
+    }
 }
 
 TEST(MathTest, HtmlColors) {

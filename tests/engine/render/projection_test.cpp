@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -91,6 +93,54 @@ TEST_F(CameraProjectionTest, ViewportAndScreenSize) {
     EXPECT_NEAR(camera.Aspect(), 270.f / 960.f, 1e-5f);
     Engine::UIScreen::SetSize({1080, 1920});
     ExpectNear(camera.WorldToScreenPoint({0, 0, 10}), {810, 960, 10}, 0.05f, "bigger screen");
+}
+
+// The camera keeps its matrices while nothing they are made of changes:
+// every move (its parent's too), turn, field of view and screen size must
+// reach the next projection.
+TEST_F(CameraProjectionTest, EveryChangeOfTheCameraReachesItsProjection) {
+    GameObject& rig = GameObject::Create("Rig");
+    Camera& camera = MakeCamera({}, {});
+    camera.GetTransform().SetParent(&rig.GetTransform(), false);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        Vec3 world, screen;
+    } steps[] = {
+        {"as made", [] {}, {0, 0, 10}, {270, 480, 10}},
+        {"moved",
+         [&] {
+             camera.GetTransform().SetPosition({5, 0, 0});
+         },
+         {5, 0, 10},
+         {270, 480, 10}},
+        {"its parent moved",
+         [&] {
+             rig.GetTransform().SetPosition({0, 0, -10});
+         },
+         {5, 0, 0},
+         {270, 480, 10}},
+        {"turned to look along +x",
+         [&] {
+             camera.GetTransform().SetEulerAngles({0, 90, 0});
+         },
+         {15, 0, -10},
+         {270, 480, 10}},
+        {"a field of 90 degrees: the top edge is as high as far",
+         [&] { camera.SetFieldOfView(90); },
+         {15, 10, -10},
+         {270, 960, 10}},
+        {"a square screen: the right edge is as far aside as ahead",
+         [] {
+             Engine::UIScreen::SetSize({960, 960});
+         },
+         {15, 0, -20},
+         {960, 480, 10}},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        ExpectNear(camera.WorldToScreenPoint(step.world), step.screen, 0.05f, step.what);
+    }
 }
 
 TEST_F(CameraProjectionTest, MainCameraIsTheFirstUsableTaggedOne) {

@@ -124,6 +124,46 @@ TEST_F(UIEventsTest, RaycastFindsTheTopmostGraphicBySortingOrderThenHierarchy) {
     EXPECT_EQ(all, (std::vector<std::string>{"BackImage", "FrontImage"}));
 }
 
+// The walk starts from the canvases the run has made, in hierarchy order:
+// one made after a first raycast counts, one going does not, a new order of
+// siblings decides what lies on top, and a canvas below another (or a second
+// one on the same object) adds no second walk of its graphics.
+TEST_F(UIEventsTest, RootCanvasesAreFoundAsTheyComeAndGoInHierarchyOrder) {
+    UIEventSystem& ui = UIEventSystem::GetOrCreate();
+    GameObject& uiRoot = GameObject::Create("UIRoot");
+    GameObject& first = MakeCanvas("First", 0);
+    first.GetTransform().SetParent(&uiRoot.GetTransform(), false);
+    MakeImage("FirstImage", first, {540, 960}, {200, 200});
+    const auto topmost = [&] {
+        ui.Invalidate();
+        return NameOf(ui.Raycast({270, 480}));
+    };
+    const auto hitCount = [&] {
+        ui.Invalidate();
+        return ui.RaycastAll({270, 480}).size();
+    };
+    EXPECT_EQ(topmost(), "FirstImage");
+
+    GameObject& second = MakeCanvas("Second", 0);
+    second.GetTransform().SetParent(&uiRoot.GetTransform(), false);
+    MakeImage("SecondImage", second, {540, 960}, {200, 200});
+    EXPECT_EQ(topmost(), "SecondImage") << "a canvas made later, later in the hierarchy";
+    second.GetTransform().SetSiblingIndex(0);
+    EXPECT_EQ(topmost(), "FirstImage") << "siblings swapped";
+
+    GameObject& nested = GameObject::Create("Nested", &first.GetTransform());
+    nested.AddComponent<Engine::RectTransform>().StretchOverParent();
+    nested.AddComponent<Engine::Canvas>();
+    MakeImage("NestedImage", nested, {540, 960}, {200, 200});
+    first.AddComponent<Engine::Canvas>();
+    EXPECT_EQ(hitCount(), 3u) << "every graphic once";
+    EXPECT_EQ(topmost(), "NestedImage");
+
+    world().Destroy(first);
+    EXPECT_EQ(topmost(), "SecondImage") << "a canvas going";
+    EXPECT_EQ(hitCount(), 1u);
+}
+
 TEST_F(UIEventsTest, OnlyRaycastTargetsUnderARaycasterAndBlockingGroupsAreHit) {
     GameObject& splash = MakeCanvas("Splash", 100, /*raycaster=*/false);
     MakeImage("SplashImage", splash, {540, 960}, {1080, 1920});

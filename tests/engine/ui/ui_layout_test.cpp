@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -221,6 +222,89 @@ TEST_F(UILayoutTest, CanvasAreaFollowsTheScreenAndNestedCanvasesShareTheRoot) {
     plainCanvas.SetScaleFactor(2.f);
     plainCanvas.SetScaleFactor(-1.f);
     ExpectRect(plainCanvas.CanvasRect(), {0, 0, 540, 1200});
+}
+
+// Each rect keeps the canvas and the rect it found above it, each canvas the
+// canvas above it and its scale: every change of the hierarchy, of what it
+// holds and of the screen must reach the next layout at once, a component
+// that starts going (before the end of the frame sweeps it) included.
+TEST_F(UILayoutTest, KeptLinksAndScalesFollowEveryChange) {
+    GameObject& root = MakeCanvas(1.f);  // the reference size: scale 1
+    const Canvas* rootCanvas = root.GetComponent<Canvas>();
+    GameObject& panel = GameObject::Create("Panel", &root.GetTransform());
+    auto& panelRect = panel.AddComponent<RectTransform>();
+    panelRect.SetAnchorMin({0, 0});
+    panelRect.SetAnchorMax({0, 0});
+    panelRect.SetPivot({0, 0});
+    panelRect.SetSizeDelta({400, 400});
+    panelRect.SetAnchoredPosition({100, 100});
+    GameObject& holder = GameObject::Create("Holder", &panel.GetTransform());
+    GameObject& icon = GameObject::Create("Icon", &holder.GetTransform());
+    auto& iconRect = icon.AddComponent<RectTransform>();
+    iconRect.StretchOverParent();
+    const Canvas& iconCanvas = icon.AddComponent<Canvas>();
+    const Canvas* innerCanvas = nullptr;
+    const Canvas* none = nullptr;
+    const Rect inPanel{100, 100, 400, 400};
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        Rect iconRect;
+        const Canvas* const* iconParentCanvas;
+        float iconScale;
+    } steps[] = {
+        {"as built", [] {}, inPanel, &rootCanvas, 1.f},
+        {"a rect on the object in between",
+         [&] {
+             auto& rect = holder.AddComponent<RectTransform>();
+             rect.SetAnchorMin({0, 0});
+             rect.SetAnchorMax({0, 0});
+             rect.SetPivot({0, 0});
+             rect.SetSizeDelta({50, 60});
+         },
+         {100, 100, 50, 60},
+         &rootCanvas,
+         1.f},
+        {"that rect going", [&] { world().Destroy(*holder.GetComponent<RectTransform>()); },
+         inPanel, &rootCanvas, 1.f},
+        {"a canvas in between, on an object of its own",
+         [&] {
+             GameObject& inner = GameObject::Create("Inner", &panel.GetTransform());
+             innerCanvas = &inner.AddComponent<Canvas>();
+             icon.GetTransform().SetParent(&inner.GetTransform(), false);
+         },
+         {0, 0, 1080, 1920},
+         &innerCanvas,
+         1.f},
+        {"the icon back under the holder",
+         [&] { icon.GetTransform().SetParent(&holder.GetTransform(), false); }, inPanel,
+         &rootCanvas, 1.f},
+        {"a taller screen",
+         [] {
+             UIScreen::SetSize({1080, 2400});
+         },
+         inPanel, &rootCanvas, 1.25f},
+        {"the scaler matching the width",
+         [&] { root.GetComponent<CanvasScaler>()->SetMatchWidthOrHeight(0.f); }, inPanel,
+         &rootCanvas, 1.f},
+        {"an authored factor beside the scaler",
+         [&] { root.GetComponent<Canvas>()->SetScaleFactor(2.f); }, inPanel, &rootCanvas, 1.f},
+        {"the scaler going: the authored factor",
+         [&] { world().Destroy(*root.GetComponent<CanvasScaler>()); }, inPanel, &rootCanvas, 2.f},
+        {"the root canvas going: the icon's canvas is a root and covers the screen",
+         [&] { world().Destroy(*root.GetComponent<Canvas>()); },
+         {0, 0, 1080, 2400},
+         &none,
+         1.f},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ExpectRect(iconRect.RectInCanvas(), step.iconRect);
+        EXPECT_EQ(iconCanvas.ParentCanvas(), *step.iconParentCanvas);
+        EXPECT_FLOAT_EQ(iconCanvas.ScaleFactor(), step.iconScale);
+    }
 }
 
 TEST_F(UILayoutTest, WorldSpaceCanvasUsesItsOwnRect) {

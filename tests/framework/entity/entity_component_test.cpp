@@ -133,6 +133,24 @@ TEST_F(EntityComponentTest, ShowsAnEntityWithItsLogicAndReportsItWithTheUserData
         std::string::npos);
 }
 
+// An entity whose object goes behind the manager's back (its scene went) is
+// forgotten with a warning; the others stay shown and updated.
+TEST_F(EntityComponentTest, AnEntityWhoseObjectWentIsForgottenAndTheOthersStay) {
+    Entity& kept = Show(1, kEffect);
+    Entity& gone = Show(2, kEffect);
+    const auto* keptLogic = dynamic_cast<RecordingEntity*>(kept.Logic());
+    ASSERT_NE(keptLogic, nullptr);
+    world().Destroy(*gone.Handle());
+    RunFrames(2);
+    EXPECT_FALSE(entities->HasEntity(2));
+    EXPECT_TRUE(entities->HasEntity(1));
+    EXPECT_EQ(entities->GetEntityGroup("Default")->EntityCount(), 1);
+    EXPECT_EQ(log.Count("was destroyed while shown"), 1u);
+    const int updates = keptLogic->updates;
+    RunFrames(1);
+    EXPECT_EQ(keptLogic->updates, updates + 1);
+}
+
 TEST_F(EntityComponentTest, FailedShowsFireTheFailureEventWithTheUserData) {
     WriteAsset("Assets/GameMain/Entities/Broken.template", "not json");
     const struct {

@@ -100,6 +100,10 @@ TEST_F(UserComponentTest, AdvancingWrapsTheRowAndCyclesTheThemes) {
 
     UserComponent::SetLevelRowCountSource([] { return 4; });
     user().Data() = {3, 4, 0, 0};
+    // The next row is told without moving to it (the next level's scene is
+    // prepared while this one plays).
+    EXPECT_EQ(user().NextLogicLevelId(), 0);
+    EXPECT_EQ(user().Data(), (UserData{3, 4, 0, 0}));
     EXPECT_EQ(user().AddLogicLevelId(), 0);
     UserComponent::SetLevelRowCountSource({});
 }
