@@ -87,10 +87,6 @@ Vec3 Quat::ToEuler() const {
             NormalizeDegrees(roll * kRadToDeg)};
 }
 
-Quat Quat::Normalized() const {
-    return FromGlm(glm::normalize(ToGlm(*this)));
-}
-
 Quat operator*(Quat a, Quat b) {
     return FromGlm(ToGlm(a) * ToGlm(b));
 }

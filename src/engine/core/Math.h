@@ -107,7 +107,17 @@ struct Quat {
     // Euler degrees in [0, 360), the inverse of FromEuler.
     Vec3 ToEuler() const;
     Quat Inverse() const { return {-x, -y, -z, w}; }
-    Quat Normalized() const;
+    // Every rotation a transform takes is normalised, several times a step
+    // for each member of a crowd: here rather than in Math.cpp, so that it
+    // is inlined. The same operations in the same order as glm's normalize,
+    // so that the results are the same to the bit.
+    Quat Normalized() const {
+        const float length = std::sqrt((w * w + x * x) + (y * y + z * z));
+        if (length <= 0.f)
+            return Identity();
+        const float inverse = 1.f / length;
+        return {x * inverse, y * inverse, z * inverse, w * inverse};
+    }
     friend Quat operator*(Quat a, Quat b);
     friend Vec3 operator*(Quat q, Vec3 v);
     friend constexpr bool operator==(Quat a, Quat b) = default;

@@ -4,8 +4,10 @@
 
 #include "engine/scene/GameObject.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +40,27 @@ TEST(MathTest, EulerRoundTripsInRollPitchYawOrder) {
     const Quat q = Quat::FromEuler({0, 90, 90});
     ExpectNear(q * Vec3::Right(),
                Quat::FromEuler({0, 90, 0}) * (Quat::FromEuler({0, 0, 90}) * Vec3::Right()));
+}
+
+// Rotations are normalised inline, outside glm, on every move; the recorded
+// runs stay the same only while the result is glm's to the bit.
+TEST(MathTest, NormalizedIsGlmsNormalizeToTheBit) {
+    const Quat cases[] = {{0, 0, 0, 1},
+                          {0.1f, 0.2f, 0.3f, 0.9f},
+                          {-3, 2.5f, 7, -0.25f},
+                          {1e-20f, 0, 0, 1e-20f},
+                          {1e18f, -1e18f, 3, 1},
+                          {0, 0, 0, 0},
+                          {0.5f, 0.5f, 0.5f, 0.5f}};
+    for (const Quat& q : cases) {
+        const glm::quat expected = glm::normalize(glm::quat(q.w, q.x, q.y, q.z));
+        const Quat got = q.Normalized();
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.x), std::bit_cast<std::uint32_t>(expected.x));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.y), std::bit_cast<std::uint32_t>(expected.y));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.z), std::bit_cast<std::uint32_t>(expected.z));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.w), std::bit_cast<std::uint32_t>(expected.w))
+            << q.x << "," << q.y << "," << q.z << "," << q.w;
+    }
 }
 
 TEST(MathTest, HtmlColors) {
