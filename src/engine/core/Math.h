@@ -111,7 +111,10 @@ struct Quat {
     // Euler degrees in [0, 360), the inverse of FromEuler.
     Vec3 ToEuler() const;
     Quat Inverse() const { return {-x, -y, -z, w}; }
-    // The identity when the length is not positive.
+    // Every rotation a transform takes is normalised, several times a step
+    // for each member of a crowd: inline, with the same operations in the
+    // same order as glm's normalize, so that the results are the same to the
+    // bit. The identity when the length is not positive.
     Quat Normalized() const {
         const float length = std::sqrt((w * w + x * x) + (y * y + z * z));
         if (length <= 0.f)

@@ -38,7 +38,21 @@ private:
 // The engine's object store: owns nothing itself (scenes and objects own their
 // children) but knows which ids are alive.
 namespace ObjectStore {
-bool IsAlive(ObjectId id);
+namespace Detail {
+// For each slot, the generation of the object in it, or 0 while it is free.
+// Every handle asks here, for every object of a crowd every step: four bytes
+// a slot keep the table in the cache, and the question needs no call.
+struct LiveGenerations {
+    const std::uint32_t* bySlot = nullptr;
+    std::size_t slots = 0;
+};
+extern constinit LiveGenerations liveGenerations;
+}  // namespace Detail
+
+inline bool IsAlive(ObjectId id) {
+    const Detail::LiveGenerations& live = Detail::liveGenerations;
+    return !id.IsNone() && id.index < live.slots && live.bySlot[id.index] == id.generation;
+}
 Object* Resolve(ObjectId id);
 std::size_t LiveCount();
 }  // namespace ObjectStore

@@ -3,6 +3,8 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Engine {
 
@@ -129,18 +131,15 @@ const ComponentIndex& SceneManager::AttachedComponents() const {
 
 namespace {
 // Where a walk of the loaded scenes meets a component: the object's scene, its
-// root's place in that scene and each child index below it; then the
-// component's place in its object.
+// root's place in that scene and each child index below it (a stretch of a
+// store shared by every position of one search, so that a search allocates
+// once rather than once per component); then the component's place in its
+// object.
 struct WalkPosition {
-    std::vector<std::size_t> path;
+    std::size_t pathBegin = 0;
+    std::size_t pathLength = 0;
     std::size_t componentIndex = 0;
     Component* component = nullptr;
-
-    friend bool operator<(const WalkPosition& a, const WalkPosition& b) {
-        if (a.path != b.path)
-            return a.path < b.path;  // a parent's path is a prefix of its children's
-        return a.componentIndex < b.componentIndex;
-    }
 };
 
 template <class Range, class Item>
@@ -153,49 +152,89 @@ std::size_t IndexOf(const Range& range, const Item* item) {
     }
     return i;
 }
+
+// Each child's index among its siblings. A search for a type that a crowd
+// has meets every member of the crowd under one parent: the parent's
+// children are counted off once, not once per member.
+class SiblingIndices {
+public:
+    std::size_t Of(const Transform& child) {
+        const Transform& parent = *child.Parent();
+        const std::vector<Transform*>& siblings = parent.Children();
+        if (siblings.size() <= kCountedOffFrom)
+            return IndexOf(siblings, &child);
+        if (countedOff_.insert(&parent).second) {
+            for (std::size_t i = 0; i < siblings.size(); ++i)
+                indices_.emplace(siblings[i], i);
+        }
+        const auto found = indices_.find(&child);
+        return found != indices_.end() ? found->second : siblings.size();
+    }
+
+private:
+    static constexpr std::size_t kCountedOffFrom = 16;
+    std::unordered_set<const Transform*> countedOff_;
+    std::unordered_map<const Transform*, std::size_t> indices_;
+};
 }  // namespace
 
 std::vector<Component*> SceneManager::FindableInWalkOrder(const std::vector<Component*>& candidates,
                                                           bool includeInactive) const {
     std::vector<WalkPosition> positions;
     positions.reserve(candidates.size());
+    std::vector<std::size_t> paths;
+    SiblingIndices siblings;
+    // Appends the object's path, leaf first; false when a walk would not
+    // reach it. A walk skips destroying objects and, unless told otherwise,
+    // inactive ones, with everything below them.
+    const auto appendPath = [&](const GameObject& object) {
+        const GameObject* o = &object;
+        for (;;) {
+            if (o->IsDestroying() || (!includeInactive && !o->ActiveInHierarchy()))
+                return false;
+            const Transform* parent = o->GetTransform().Parent();
+            if (parent == nullptr)
+                break;
+            paths.push_back(siblings.Of(o->GetTransform()));
+            o = &parent->GetGameObject();
+        }
+        const Scene* scene = o->GetScene();
+        const std::size_t sceneIndex = scene != nullptr ? IndexOf(scenes_, scene) : scenes_.size();
+        if (sceneIndex == scenes_.size())
+            return false;
+        const std::size_t rootIndex = scene->RootSlotOf(*o);
+        if (rootIndex == scene->roots_.size())
+            return false;
+        paths.push_back(rootIndex);
+        paths.push_back(sceneIndex);
+        return true;
+    };
     for (Component* c : candidates) {
         if (c->IsDestroying())
             continue;
         WalkPosition position;
         position.component = c;
-        const GameObject& object = c->GetGameObject();
-        position.componentIndex = IndexOf(object.Components(), c);
-        // A walk skips destroying objects and, unless told otherwise, inactive
-        // ones, with everything below them.
-        const GameObject* o = &object;
-        bool reachable = true;
-        for (;;) {
-            if (o->IsDestroying() || (!includeInactive && !o->ActiveInHierarchy())) {
-                reachable = false;
-                break;
-            }
-            const Transform* parent = o->GetTransform().Parent();
-            if (parent == nullptr)
-                break;
-            position.path.push_back(IndexOf(parent->Children(), &o->GetTransform()));
-            o = &parent->GetGameObject();
+        position.componentIndex = IndexOf(c->GetGameObject().Components(), c);
+        position.pathBegin = paths.size();
+        if (!appendPath(c->GetGameObject())) {
+            paths.resize(position.pathBegin);
+            continue;
         }
-        if (!reachable)
-            continue;
-        const Scene* scene = o->GetScene();
-        const std::size_t sceneIndex = scene != nullptr ? IndexOf(scenes_, scene) : scenes_.size();
-        if (sceneIndex == scenes_.size())
-            continue;
-        const std::size_t rootIndex = scene->RootSlotOf(*o);
-        if (rootIndex == scene->roots_.size())
-            continue;
-        position.path.push_back(rootIndex);
-        position.path.push_back(sceneIndex);
-        std::reverse(position.path.begin(), position.path.end());
-        positions.push_back(std::move(position));
+        position.pathLength = paths.size() - position.pathBegin;
+        std::reverse(paths.begin() + static_cast<std::ptrdiff_t>(position.pathBegin), paths.end());
+        positions.push_back(position);
     }
-    std::sort(positions.begin(), positions.end());
+    // A parent's path is a prefix of its children's, so it comes first.
+    const auto walkOrder = [&paths](const WalkPosition& a, const WalkPosition& b) {
+        const auto pathA = paths.begin() + static_cast<std::ptrdiff_t>(a.pathBegin);
+        const auto pathB = paths.begin() + static_cast<std::ptrdiff_t>(b.pathBegin);
+        const auto lengthA = static_cast<std::ptrdiff_t>(a.pathLength);
+        const auto lengthB = static_cast<std::ptrdiff_t>(b.pathLength);
+        if (!std::equal(pathA, pathA + lengthA, pathB, pathB + lengthB))
+            return std::lexicographical_compare(pathA, pathA + lengthA, pathB, pathB + lengthB);
+        return a.componentIndex < b.componentIndex;
+    };
+    std::sort(positions.begin(), positions.end(), walkOrder);
     std::vector<Component*> found;
     found.reserve(positions.size());
     for (const WalkPosition& p : positions)

@@ -1,6 +1,7 @@
 #include "engine/scene/World.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/RunContext.h"
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
@@ -138,8 +139,35 @@ void World::UnregisterBehaviour(Behaviour& behaviour) {
     const std::size_t at = behaviour.worldEntry_;
     if (at >= behaviours_.size() || behaviours_[at].behaviour != &behaviour)
         return;
-    behaviours_[at].behaviour = nullptr;
+    behaviours_[at] = {};
     --liveBehaviours_;
+}
+
+// Every change of a behaviour's live flag and of its destroying mark comes
+// through here, so that the walks may trust its entry.
+void World::RefreshEntry(const Behaviour& behaviour) {
+    const std::size_t at = behaviour.worldEntry_;
+    if (at >= behaviours_.size() || behaviours_[at].behaviour != &behaviour)
+        return;
+    BehaviourHooks::Set& calls = behaviours_[at].calls;
+    if (!behaviour.live_ || behaviour.IsDestroying()) {
+        calls &= static_cast<BehaviourHooks::Set>(~kRunsHooks);
+        return;
+    }
+    calls |= kRunsHooks;
+    if ((calls & kPendingStart) != 0)
+        startsDue_ = true;
+}
+
+void World::SetLive(Behaviour& behaviour, bool live) {
+    behaviour.live_ = live;
+    RefreshEntry(behaviour);
+}
+
+void World::MarkComponentDestroying(Component& component) {
+    component.destroying_ = true;
+    if (const auto* behaviour = ComponentCast<Behaviour>(&component))
+        RefreshEntry(*behaviour);
 }
 
 void World::CompactBehaviours() {
@@ -163,14 +191,14 @@ void World::ActivateBehaviour(Behaviour& b) {
     }
     // OnCreate may have disabled, deactivated or destroyed it.
     if (b.enabled_ && !b.live_ && !b.IsDestroying() && b.GetGameObject().ActiveInHierarchy()) {
-        b.live_ = true;
+        SetLive(b, true);
         b.OnEnable();
     }
 }
 
 void World::DeactivateBehaviour(Behaviour& b) {
     if (b.live_) {
-        b.live_ = false;
+        SetLive(b, false);
         b.OnDisable();
     }
 }
@@ -236,29 +264,43 @@ void World::EndInstantiate(const std::vector<GameObject*>& roots) {
     }
 }
 
-// Behaviours registered by `fn` wait for the next walk; the list may grow
-// (and move) under the walk, so it goes by index.
+// The behaviours that run `hook`, have started and are not being destroyed,
+// in registration order: their entries say so (a started behaviour is one
+// whose start is no longer pending). Behaviours registered by `fn` wait for
+// the next walk; the list may grow (and move) under the walk, so it goes by
+// index.
 template <class Fn>
-void World::ForEachLiveBehaviour(BehaviourHooks::Set hook, Fn&& fn) {
+void World::ForEachStartedBehaviour(BehaviourHooks::Set hook, Fn&& fn) {
+    const auto wanted = static_cast<BehaviourHooks::Set>(hook | kRunsHooks);
+    const auto isCalled = [wanted](const BehaviourEntry& entry) {
+        return (entry.calls & (wanted | kPendingStart)) == wanted;
+    };
+    // Far enough ahead that the trip to memory for a behaviour is over by
+    // the time its hook is called, near enough that it is still cached then.
+    constexpr std::size_t kFetchAhead = 8;
     const std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if ((behaviours_[i].calls & hook) == 0)
-            continue;
-        Behaviour* b = behaviours_[i].behaviour;
-        if (b == nullptr || !b->live_ || b->IsDestroying())
-            continue;
-        fn(*b);
+        // The line of its table pointer, which the call reads first.
+        if (i + kFetchAhead < count && isCalled(behaviours_[i + kFetchAhead]))
+            Prefetch(behaviours_[i + kFetchAhead].behaviour);
+        const BehaviourEntry entry = behaviours_[i];
+        if (isCalled(entry))
+            fn(*entry.behaviour);
     }
 }
 
 void World::RunPendingStarts() {
+    if (!startsDue_)
+        return;
+    // Cleared first: a start that brings another behaviour to life sets it
+    // again, so that the next walk finds that one.
+    startsDue_ = false;
+    constexpr BehaviourHooks::Set due = kPendingStart | kRunsHooks;
     const std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if ((behaviours_[i].calls & kPendingStart) == 0)
+        if ((behaviours_[i].calls & due) != due)
             continue;
         Behaviour* b = behaviours_[i].behaviour;
-        if (b == nullptr || !b->live_ || b->IsDestroying())
-            continue;
         behaviours_[i].calls &= static_cast<BehaviourHooks::Set>(~kPendingStart);
         if (b->started_)
             continue;
@@ -316,30 +358,21 @@ void World::RunPhysicsStep(float step) {
     ++time_.physicsStepCount;
     time_.inPhysicsStep = true;
     RunPendingStarts();
-    ForEachLiveBehaviour(BehaviourHooks::kPhysicsStep, [](Behaviour& b) {
-        if (b.started_)
-            b.OnPhysicsStep();
-    });
+    ForEachStartedBehaviour(BehaviourHooks::kPhysicsStep, [](Behaviour& b) { b.OnPhysicsStep(); });
     RunSystems(FramePhase::PhysicsStep, step);
     time_.inPhysicsStep = false;
 }
 
 void World::RunFrameUpdates() {
     RunPendingStarts();
-    ForEachLiveBehaviour(BehaviourHooks::kFrameUpdate, [](Behaviour& b) {
-        if (b.started_)
-            b.OnFrameUpdate();
-    });
+    ForEachStartedBehaviour(BehaviourHooks::kFrameUpdate, [](Behaviour& b) { b.OnFrameUpdate(); });
     RunSystems(FramePhase::FrameUpdate, time_.deltaTime);
 }
 
 void World::RunTweensAndAnimation() {
     RunSystems(FramePhase::Tweens, time_.deltaTime);
     sequences_->ResumeUpdatePhase();
-    ForEachLiveBehaviour(BehaviourHooks::kAfterFrame, [](Behaviour& b) {
-        if (b.started_)
-            b.OnAfterFrame();
-    });
+    ForEachStartedBehaviour(BehaviourHooks::kAfterFrame, [](Behaviour& b) { b.OnAfterFrame(); });
 }
 
 void World::RunEndOfFrame() {
@@ -361,7 +394,7 @@ void World::MarkDestroying(GameObject& object) {
     ForEachInTree(object, [&](GameObject& o) {
         o.destroying_ = true;
         for (const auto& c : o.Components())
-            c->destroying_ = true;
+            MarkComponentDestroying(*c);
     });
 }
 
@@ -381,7 +414,7 @@ void World::Destroy(Component& component) {
         Destroy(component.GetGameObject());
         return;
     }
-    component.destroying_ = true;
+    MarkComponentDestroying(component);
     pendingDestroy_.push_back(component.Id());
 }
 
@@ -392,7 +425,7 @@ void World::TearDownTree(GameObject& object) {
         TearDownTree(c->GetGameObject());
     ForEachBehaviourOf(object, [&](Behaviour& b) {
         if (b.live_) {
-            b.live_ = false;
+            SetLive(b, false);
             b.OnDisable();
         }
         sequences_->StopAllOwnedBy(b.Id());
@@ -442,7 +475,7 @@ void World::SweepDestroyed() {
             GameObject& owner = component->GetGameObject();
             if (auto* b = ComponentCast<Behaviour>(component)) {
                 if (b->live_) {
-                    b->live_ = false;
+                    SetLive(*b, false);
                     b->OnDisable();
                 }
                 if (b->created_ && !b->destroyed_) {

@@ -4,6 +4,7 @@
 // run context; objects find the current run's world through World::Get().
 
 #include "engine/core/Time.h"
+#include "engine/core/TypeSlot.h"
 #include "engine/scene/BehaviourHooks.h"
 #include "engine/scene/ComponentIndex.h"
 #include "engine/sequence/SequenceScheduler.h"
@@ -14,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -128,14 +128,16 @@ public:
             return *existing;
         auto system = std::make_unique<T>(std::forward<Args>(args)...);
         T& added = *system;
-        ownedSystems_.emplace_back(typeid(T), std::move(system));
+        ownedSystems_.emplace_back(TypeSlot<T>(), std::move(system));
         AddSystem(added);
         return added;
     }
+    // Asked for by every tween handle's call: the types compare as numbers.
     template <class T>
     T* FindSystem() const {
+        const std::size_t wanted = TypeSlot<T>();
         for (const auto& [type, system] : ownedSystems_) {
-            if (type == typeid(T))
+            if (type == wanted)
                 return static_cast<T*>(system.get());
         }
         return nullptr;
@@ -173,6 +175,9 @@ private:
     void DeactivateTree(GameObject& root);
     void ActivateBehaviour(Behaviour& behaviour);
     void DeactivateBehaviour(Behaviour& behaviour);
+    void SetLive(Behaviour& behaviour, bool live);
+    void MarkComponentDestroying(Component& component);
+    void RefreshEntry(const Behaviour& behaviour);
     void AdvanceClock(float deltaSeconds, float realSeconds);
     void RunSystems(FramePhase phase, float seconds);
     void RunPendingStarts();
@@ -182,7 +187,7 @@ private:
     void RunTweensAndAnimation();
     void RunEndOfFrame();
     template <class Fn>
-    void ForEachLiveBehaviour(BehaviourHooks::Set hook, Fn&& fn);
+    void ForEachStartedBehaviour(BehaviourHooks::Set hook, Fn&& fn);
     void SweepDestroyed();
     void TearDownTree(GameObject& object);
     void ReleaseObject(GameObject& object);
@@ -209,19 +214,27 @@ private:
     void Place(WorldSystem& system, FrameSlot slot);
     void Unplace(const WorldSystem& system, PhaseSystems& phase);
     std::array<PhaseSystems, kFramePhaseCount> phases_;
-    std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> ownedSystems_;
+    // By the type slot of the system.
+    std::vector<std::pair<std::size_t, std::unique_ptr<WorldSystem>>> ownedSystems_;
     // A behaviour and what the world still has to call on it: the hooks its
-    // type overrides, and its start until it has run. The walks read these
+    // type overrides, whether it runs hooks at all (enabled, active and not
+    // being destroyed), and its start until it has run. The walks read these
     // flags here, in one array, and visit a behaviour only when it has
-    // something to run. Registration order; a destroyed behaviour's entry
-    // is none until the end of the frame.
+    // something to run: a crowd's behaviours are scattered over the heap,
+    // and each one touched is a trip to memory. Registration order; a
+    // destroyed behaviour's entry is none until the end of the frame.
     struct BehaviourEntry {
         Behaviour* behaviour = nullptr;
         BehaviourHooks::Set calls = 0;
     };
+    // Mirrors the behaviour's live flag while it is not being destroyed.
+    static constexpr BehaviourHooks::Set kRunsHooks = 1u << 6;
     static constexpr BehaviourHooks::Set kPendingStart = 1u << 7;
-    static_assert((BehaviourHooks::kAll & kPendingStart) == 0);
+    static_assert((BehaviourHooks::kAll & (kRunsHooks | kPendingStart)) == 0);
     std::vector<BehaviourEntry> behaviours_;
+    // Set whenever a behaviour still to start comes to run hooks; with it
+    // clear, the start walk would find nothing and is skipped.
+    bool startsDue_ = false;
     std::vector<ObjectId> pendingDestroy_;
     std::vector<std::function<void()>> endOfFrameActions_;
     float physicsAccumulator_ = 0;

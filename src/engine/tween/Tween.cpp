@@ -34,9 +34,9 @@ SequenceNode* ResolveSequence(TweenId id) {
 }  // namespace
 
 bool Tween::Reaim(const Vec3& worldPoint) const {
-    TweenNode* node = Resolve(id_);
-    // A node resolves only through the current manager.
-    if (node == nullptr || !node->parent.IsNone() || TweenManager::FindCurrent()->Advancing() ||
+    TweenManager* manager = TweenManager::FindCurrent();
+    TweenNode* node = manager != nullptr ? manager->Find(id_) : nullptr;
+    if (node == nullptr || !node->parent.IsNone() || manager->Advancing() ||
         !node->TakeNewGoal(worldPoint))
         return false;
     node->Restart();

@@ -1,6 +1,7 @@
 #include "engine/tween/TweenManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Prefetch.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tween/tween_local.h"
@@ -40,7 +41,15 @@ void TweenManager::Advance(UpdateType type, float deltaSeconds) {
     BeginBusy();
     // Tweens made while this runs wait for the next advance.
     scratch_ = topLevel_;
-    for (const TweenId id : scratch_) {
+    const std::size_t count = scratch_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kFetchAhead < count)
+            Engine::Prefetch(AdvancedNode(scratch_[i + kFetchAhead], type));
+        if (i + kFetchAhead / 2 < count) {
+            if (const TweenNode* soon = AdvancedNode(scratch_[i + kFetchAhead / 2], type))
+                soon->PrefetchForAdvance();
+        }
+        const TweenId id = scratch_[i];
         if (id.index >= slots_.size() || slots_[id.index].updateType != type)
             continue;
         TweenNode* node = Find(id);
@@ -59,6 +68,16 @@ void TweenManager::Advance(UpdateType type, float deltaSeconds) {
             MarkKilled(*node);
     }
     EndBusy();
+}
+
+// A crowd's tweens lie apart on the heap, each a trip to memory: the advance
+// asks for them a few tweens ahead, so that those trips overlap. The node
+// the advance will reach under `id`, as far as the slot alone tells.
+const TweenNode* TweenManager::AdvancedNode(TweenId id, UpdateType type) const {
+    if (id.index >= slots_.size())
+        return nullptr;
+    const Slot& slot = slots_[id.index];
+    return slot.updateType == type && slot.generation == id.generation ? slot.node.get() : nullptr;
 }
 
 std::size_t TweenManager::ActiveCount() const {

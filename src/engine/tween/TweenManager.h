@@ -61,6 +61,11 @@ public:
     bool Advancing() const { return busy_ > 0 || draining_; }
 
 private:
+    // An advance asks for a tween's node this many tweens ahead, and once
+    // the node is in, for the rest of it and its target, half as many: far
+    // enough ahead that each has come from memory when its turn comes.
+    static constexpr std::size_t kFetchAhead = 8;
+    const TweenNode* AdvancedNode(TweenId id, UpdateType type) const;
     void CompleteNow(TweenNode& node, bool kill);
     void MarkKilled(TweenNode& node);
     void KillEach(const std::vector<TweenId>& tweens, bool complete);

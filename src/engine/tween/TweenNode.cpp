@@ -273,6 +273,12 @@ void RotationNode::Apply(float eased) {
         setter_(Quat::FromEuler(Lerp(startEuler_, endEuler_, eased)));
 }
 
+void LookAtNode::PrefetchForAdvance() const {
+    PrefetchObject(*this);
+    if (!target.IsNone())
+        PrefetchObject(*transform_);
+}
+
 void LookAtNode::Startup() {
     start_ = transform_->Rotation();
     const Vec3 direction = point_ - transform_->Position();
@@ -341,6 +347,12 @@ Vec3 PathCurve::PointAtDistance(float distance) const {
     const float f = span > 0 ? (d - lo.distance) / span : 1.f;
     const float u0 = lo.segment == hi.segment ? lo.u : 0.f;
     return SegmentPoint(hi.segment, u0 + (hi.u - u0) * f);
+}
+
+void PathNode::PrefetchForAdvance() const {
+    PrefetchObject(*this);
+    if (!target.IsNone())
+        PrefetchObject(*transform_);
 }
 
 Vec3 PathNode::CurrentPosition() const {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Prefetch.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/Tweens.h"
 
@@ -36,6 +37,9 @@ public:
     virtual bool IsSequence() const { return false; }
     // Takes a new goal point; false for a tween that has none.
     virtual bool TakeNewGoal(const Vec3& /*point*/) { return false; }
+    // Asks for the rest of the node and for what its next advance reads of
+    // its target (see Prefetch.h): the advance calls it a few tweens ahead.
+    virtual void PrefetchForAdvance() const { PrefetchObject(*this); }
     // Back to before its first advance: the delay, the start values and the
     // whole timeline come again.
     void Restart() {
@@ -177,6 +181,7 @@ public:
         point_ = point;
         return true;
     }
+    void PrefetchForAdvance() const override;
 
 protected:
     void Startup() override;
@@ -216,6 +221,7 @@ class PathNode final : public TweenNode {
 public:
     PathNode(Transform& transform, std::vector<Vec3> points, const PathOptions& options)
         : transform_(&transform), waypoints_(std::move(points)), options_(options) {}
+    void PrefetchForAdvance() const override;
 
 protected:
     void Startup() override;

@@ -1,6 +1,7 @@
 #include "zidi/npc/SceneNpcComp.h"
 
 #include "engine/animation/Animator.h"
+#include "engine/core/Prefetch.h"
 #include "engine/physics/Ragdoll.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -144,7 +145,9 @@ SceneNpcFSM::SceneNpcFSM(SceneNpcComp& owner) : ZDFSM(owner) {
     AddState(SceneNpcFState::Swoop, std::make_unique<SceneNpcSwoopState>());
 }
 
-SceneNpcComp::SceneNpcComp() = default;
+// The machine's states are made with the component; it runs from the first
+// frame (see OnStart).
+SceneNpcComp::SceneNpcComp() : m_SceneNpcFSM(*this) {}
 SceneNpcComp::~SceneNpcComp() = default;
 
 // ---------------------------------------------------------------- hooks
@@ -156,8 +159,8 @@ void SceneNpcComp::OnStart() {
         m_RagdollUtility = body->GetGameObject().GetComponent<Engine::Ragdoll>();
     }
     m_Rigidbody = GetGameObject().GetComponent<Engine::Rigidbody>();
-    m_SceneNpcFSM = std::make_unique<SceneNpcFSM>(*this);
-    m_SceneNpcFSM->LaunchWithState(SceneNpcFState::Idle);
+    m_FsmRunning = true;
+    m_SceneNpcFSM.LaunchWithState(SceneNpcFState::Idle);
     FX_Heart = GetTransform().FindDescendant("FX_Heart1");
     InitNpcType(GetGameObject().Name());
     ReadNpcRow();
@@ -170,19 +173,26 @@ void SceneNpcComp::OnStart() {
 }
 
 void SceneNpcComp::OnFrameUpdate() {
-    if (!IsFinished() || !m_SceneNpcFSM)
+    if (!IsFinished() || !m_FsmRunning)
         return;
     SetRigidbody(true);
     PlayAni(Ani_NpcStandby1, kFadeSeconds);
-    m_SceneNpcFSM->ChangeState(SceneNpcFState::Idle);
+    m_SceneNpcFSM.ChangeState(SceneNpcFState::Idle);
 }
 
 void SceneNpcComp::OnPhysicsStep() {
-    if (!m_SceneNpcFSM || !IsStarted())
+    if (!m_FsmRunning || !IsStarted())
         return;
+    // A crowd's step waits on memory for each follower: what the step will
+    // reach is asked for together up front (the state after the view check,
+    // the body last), so that those trips overlap rather than queue.
+    m_SceneNpcFSM.PrefetchCurrentState();
+    Engine::PrefetchObject(GetTransform());
+    if (const Engine::Transform* body = m_Body.Get())
+        Engine::PrefetchObject(*body);
     const float dt = Engine::World::Get().GetTime().fixedDeltaTime;
     UpdateInView(dt);
-    m_SceneNpcFSM->Update(dt);
+    m_SceneNpcFSM.Update(dt);
 }
 
 // Leaps are judged by what the player could see: the clock restarts at every
@@ -197,9 +207,9 @@ void SceneNpcComp::UpdateInView(float dt) {
 }
 
 void SceneNpcComp::OnDestroy() {
-    if (m_SceneNpcFSM)
-        m_SceneNpcFSM->Shutdown();
-    m_SceneNpcFSM.reset();
+    if (m_FsmRunning)
+        m_SceneNpcFSM.Shutdown();
+    m_FsmRunning = false;
 }
 
 // ---------------------------------------------------------------- set-up
@@ -303,8 +313,8 @@ void SceneNpcComp::Recover(PlayerRootEntity& player) {
         PlayAni(Ani_NpcRun1, kFadeSeconds);
     }
     if (player.IsCanAddFollow()) {
-        if (m_SceneNpcFSM)
-            m_SceneNpcFSM->ChangeState(SceneNpcFState::Follow);
+        if (m_FsmRunning)
+            m_SceneNpcFSM.ChangeState(SceneNpcFState::Follow);
     } else {
         SwoopEnd(player, true);
     }
@@ -312,8 +322,8 @@ void SceneNpcComp::Recover(PlayerRootEntity& player) {
 
 void SceneNpcComp::SwoopEnd(PlayerRootEntity& target, bool isOpen) {
     IsCanHit = false;
-    if (m_SceneNpcFSM)
-        m_SceneNpcFSM->ChangeState(SceneNpcFState::Idle);
+    if (m_FsmRunning)
+        m_SceneNpcFSM.ChangeState(SceneNpcFState::Idle);
     if (!isOpen)
         SetRagdoll(true);
     const float hideDelay = IsFinished() ? 0.f : kHideDelay;
@@ -418,14 +428,14 @@ void SceneNpcComp::PlayAni(std::string_view name, float /*time*/) {
 }
 
 void SceneNpcComp::OnCheckPlayerDrive() {
-    if (m_SceneNpcFSM)
-        m_SceneNpcFSM->FireEvent(this, SceneNpcFSM::EventId_CheckPlayerDrive);
+    if (m_FsmRunning)
+        m_SceneNpcFSM.FireEvent(this, SceneNpcFSM::EventId_CheckPlayerDrive);
 }
 
 void SceneNpcComp::OnCheckPointEnter(CheckPointType checkPointType) {
-    if (m_SceneNpcFSM)
-        m_SceneNpcFSM->FireEvent(this, SceneNpcFSM::EventId_CheckPointEnter,
-                                 SceneNpcFsmCheckPointEnterEvent(checkPointType));
+    if (m_FsmRunning)
+        m_SceneNpcFSM.FireEvent(this, SceneNpcFSM::EventId_CheckPointEnter,
+                                SceneNpcFsmCheckPointEnterEvent(checkPointType));
 }
 
 void SceneNpcComp::SetRagdoll(bool enabled) {
@@ -446,7 +456,7 @@ void SceneNpcComp::ShowEffect(int typeId, Engine::Vec3 offset) const {
 // ---------------------------------------------------------------- queries
 
 SceneNpcFState SceneNpcComp::CurrentStateKey() const {
-    return m_SceneNpcFSM ? m_SceneNpcFSM->CurrentStateKey() : SceneNpcFState::None;
+    return m_FsmRunning ? m_SceneNpcFSM.CurrentStateKey() : SceneNpcFState::None;
 }
 
 Engine::Animator* SceneNpcComp::GetAnimator() const {

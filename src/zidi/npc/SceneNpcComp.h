@@ -111,12 +111,29 @@ public:
     SceneNpcComp();
     ~SceneNpcComp() override;
 
+    // Read by every physics step of every follower, as are the private
+    // fields after it: declared first, they share the cache lines of the
+    // behaviour's own fields, and a crowd's step waits on memory once for
+    // each line of each follower it touches.
+    SceneNpcType NpcType = SceneNpcType::None;
+
+private:
+    float m_InViewSeconds = 0;
+    // From the first frame until the component goes.
+    bool m_FsmRunning = false;
+    Engine::Ref<Engine::Transform> m_Body;
+    PlayerFinder m_FindPlayer;
+    CameraFinder m_FindCamera;
+    // Held in place, its current state first (see ZDFSM), so that a step
+    // reaches the state without a trip through memory of its own.
+    SceneNpcFSM m_SceneNpcFSM;
+
+public:
     // Follower formation slot and its row, handed out when knocked over.
     Engine::Vec3 FollowPos{0, 0, 0};
     int CurLine = 0;
     float FollowSpeed = 10;
     Engine::Ref<Engine::Transform> FX_Heart;
-    SceneNpcType NpcType = SceneNpcType::None;
     // A leaping NPC may still catch the player.
     bool IsCanHit = true;
 
@@ -145,7 +162,8 @@ public:
     int AddMoneyNum() const { return m_AddMoneyNum; }
     float AddSpeedNum() const { return m_AddSpeedNum; }
     // None before the first frame and after the component is gone.
-    SceneNpcFSM* Fsm() const { return m_SceneNpcFSM.get(); }
+    SceneNpcFSM* Fsm() { return m_FsmRunning ? &m_SceneNpcFSM : nullptr; }
+    const SceneNpcFSM* Fsm() const { return m_FsmRunning ? &m_SceneNpcFSM : nullptr; }
     SceneNpcFState CurrentStateKey() const;
     Engine::Animator* GetAnimator() const;
     Engine::Transform* Scope() const { return m_Scope.Get(); }
@@ -190,8 +208,6 @@ private:
     void UpdateInView(float dt);
     Engine::Ref<SceneNpcComp> Self() { return Engine::Ref<SceneNpcComp>(this); }
 
-    std::unique_ptr<SceneNpcFSM> m_SceneNpcFSM;
-    Engine::Ref<Engine::Transform> m_Body;
     Engine::Ref<Engine::Transform> m_Scope;
     Engine::Ref<Engine::Transform> m_Bullet;
     Engine::Ref<Engine::Transform> m_FXShoot;
@@ -202,9 +218,6 @@ private:
     float m_AddSpeedNum = 0;
     Engine::Ref<Engine::ParticleBurst> m_SwoopFX;
     bool m_SwoopFXLoops = false;  // as authored, given back when a hold ends
-    float m_InViewSeconds = 0;
-    PlayerFinder m_FindPlayer;
-    CameraFinder m_FindCamera;
 };
 
 }  // namespace ZIDI

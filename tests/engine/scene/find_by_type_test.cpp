@@ -74,6 +74,35 @@ TEST_F(FindByTypeTest, FindsInHierarchyOrderWhateverTheAddingOrder) {
               (std::vector<std::string>{"A", "A1", "A2", "B", "B-derived", "S"}));
 }
 
+// A crowd under one parent, more than a handful of siblings, marked in an
+// order unlike their places and moved about after: the finds still answer
+// by place, and the crowd's inactive members only with the inactive.
+TEST_F(FindByTypeTest, ACrowdUnderOneParentIsFoundInItsChildOrder) {
+    constexpr int kCrowd = 40;
+    GameObject& parent = GameObject::Create("Crowd");
+    std::vector<GameObject*> members;
+    members.reserve(kCrowd);
+    for (int i = 0; i < kCrowd; ++i)
+        members.push_back(&GameObject::Create("M", &parent.GetTransform()));
+    for (int i = kCrowd; i-- > 0;)
+        AddMarker(*members[static_cast<std::size_t>(i)], std::to_string(i));
+    members[30]->GetTransform().SetSiblingIndex(0);
+    members[7]->SetActive(false);
+    GameObject& grandchild = GameObject::Create("G", &members[5]->GetTransform());
+    AddMarker(grandchild, "5/G");
+
+    std::vector<std::string> expected{"30"};
+    for (int i = 0; i < kCrowd; ++i) {
+        if (i != 30)
+            expected.push_back(std::to_string(i));
+        if (i == 5)
+            expected.emplace_back("5/G");
+    }
+    EXPECT_EQ(LabelsFound(world().Scenes(), true), expected);
+    std::erase(expected, "7");
+    EXPECT_EQ(LabelsFound(world().Scenes(), false), expected);
+}
+
 // Destroyed components and objects leave the finds at once and the index
 // when they go at the end of the frame; the others stay findable.
 TEST_F(FindByTypeTest, DestroyedComponentsAndObjectsLeaveTheFinds) {

@@ -3,6 +3,7 @@
 #include "engine/scene/Behaviour.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,65 @@ TEST_F(LifecycleTest, EveryOverriddenStepHookRuns) {
     world().RunFrame(0.02f);
     for (std::size_t i = 0; i < tallies.size(); ++i)
         EXPECT_EQ(tallies[i]->calls, 2) << "behaviour " << i;
+}
+
+// What a hook does to the behaviours after it in the same walk counts at
+// once: one destroyed or disabled runs no more hooks, and one it enables
+// (never started) starts at the next start of the frame, before its hooks.
+TEST_F(LifecycleTest, AHookChangesTheBehavioursStillToComeInItsWalk) {
+    struct Meddler : Recorder {
+        Recorder* toDestroy = nullptr;
+        Recorder* toDisable = nullptr;
+        Recorder* toEnable = nullptr;
+        void OnPhysicsStep() override {
+            Recorder::OnPhysicsStep();
+            Engine::World::Get().Destroy(*toDestroy);
+            toDisable->SetEnabled(false);
+            toEnable->SetEnabled(true);
+        }
+    };
+    Journal journal = std::make_shared<std::vector<std::string>>();
+    GameObject& o = GameObject::Create("Walk");
+    auto& meddler = o.AddComponent<Meddler>();
+    meddler.journal = journal;
+    meddler.label = "m";
+    meddler.toDestroy = &AddRecorder(o, journal, "destroyed");
+    meddler.toDisable = &AddRecorder(o, journal, "disabled");
+    meddler.toEnable = &AddRecorder(o, journal, "enabled");
+    meddler.toEnable->SetEnabled(false);
+    journal->clear();
+
+    world().RunFrame(0.02f);
+    EXPECT_EQ(*journal,
+              (std::vector<std::string>{"m:start", "destroyed:start", "disabled:start", "m:physics",
+                                        "disabled:disable", "enabled:enable", "enabled:start",
+                                        "m:update", "enabled:update", "m:after", "enabled:after",
+                                        "destroyed:disable", "destroyed:destroy"}));
+}
+
+// A start that wakes a behaviour the start walk has passed already: the
+// woken one starts at the frame's next start, not a frame late.
+TEST_F(LifecycleTest, ABehaviourWokenByAnotherStartStartsAtTheNextStartWalk) {
+    struct Waker : Recorder {
+        Recorder* sleeper = nullptr;
+        void OnStart() override {
+            Recorder::OnStart();
+            sleeper->SetEnabled(true);
+        }
+    };
+    Journal journal = std::make_shared<std::vector<std::string>>();
+    GameObject& o = GameObject::Create("Starts");
+    Recorder& sleeper = AddRecorder(o, journal, "s");
+    sleeper.SetEnabled(false);
+    auto& waker = o.AddComponent<Waker>();
+    waker.journal = journal;
+    waker.label = "w";
+    waker.sleeper = &sleeper;
+    journal->clear();
+
+    world().RunFrame(0.02f);
+    EXPECT_EQ(*journal, (std::vector<std::string>{"w:start", "s:enable", "w:physics", "s:start",
+                                                  "s:update", "w:update", "s:after", "w:after"}));
 }
 
 // Destroyed behaviours leave the world's list at the end of the frame and

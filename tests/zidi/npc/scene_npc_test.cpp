@@ -207,6 +207,16 @@ TEST_F(SceneNpcTest, TheNameGivesTheTypeAndItsIdleAnimation) {
     EXPECT_FALSE(officer.Scope()->GetGameObject().ActiveSelf());
 }
 
+// The machine is made with the component but runs only from its first frame.
+TEST_F(SceneNpcTest, TheMachineRunsFromTheFirstFrame) {
+    auto& npc = Engine::GameObject::Create("NPC1").AddComponent<SceneNpcComp>();
+    EXPECT_EQ(npc.Fsm(), nullptr);
+    EXPECT_EQ(npc.CurrentStateKey(), SceneNpcFState::None);
+    RunFrames(1, kStep);
+    ASSERT_NE(npc.Fsm(), nullptr);
+    EXPECT_EQ(npc.CurrentStateKey(), SceneNpcFState::Idle);
+}
+
 TEST_F(SceneNpcTest, AKnockPaysOnceAndTheBystanderFollowsTwoSecondsLater) {
     SceneNpcComp& npc = PlaceNpc(1, {0, 0, 1});
     EXPECT_EQ(Hit(npc), SceneNpcFState::Idle);

@@ -7,10 +7,12 @@
 // offers `std::string_view EnumName(TStateKey)` (found by argument-dependent
 // lookup), else by its number.
 
+#include "engine/core/Prefetch.h"
 #include "zidi/npc/fsm/ZDFSMState.h"
 
 #include <any>
 #include <concepts>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,7 +63,8 @@ public:
 
     // The machine takes the state over. A key already in use keeps its state;
     // the new one is dropped uninitialised.
-    void AddState(TStateKey stateKey, std::unique_ptr<State> state) {
+    template <std::derived_from<State> S>
+    void AddState(TStateKey stateKey, std::unique_ptr<S> state) {
         if (state == nullptr)
             return;
         if (IsContainState(stateKey)) {
@@ -71,6 +74,7 @@ public:
         State& ref = *state;
         ref.OnInit(*owner_, *this);
         states.emplace(stateKey, std::move(state));
+        stateBytes_.emplace(stateKey, sizeof(S));
     }
 
     void LaunchWithState(TStateKey stateKey) { ChangeState(stateKey); }
@@ -88,8 +92,17 @@ public:
             currentState_->OnExit(*owner_, *this, false);
         lastState_ = currentState_;
         currentState_ = target;
+        currentStateBytes_ = stateBytes_.at(stateKey);
         currentStateKey_ = stateKey;
         target->OnEnter(*owner_, *this);
+    }
+
+    // Asks for the current state's memory ahead of an update (see
+    // engine/core/Prefetch.h): an owner with other work to do first lets the
+    // state come from memory meanwhile.
+    void PrefetchCurrentState() const {
+        if (currentState_ != nullptr)
+            Engine::PrefetchRange(currentState_, currentStateBytes_);
     }
 
     void Update(float dt) {
@@ -126,23 +139,30 @@ public:
         for (auto& [key, state] : states)
             state->OnDestroy(*owner_, *this);
         states.clear();
+        stateBytes_.clear();
         globalStates.clear();
         data.clear();
         currentState_ = nullptr;
+        currentStateBytes_ = 0;
         lastState_ = nullptr;
     }
 
 private:
     bool IsContainState(TStateKey stateKey) const { return states.find(stateKey) != states.end(); }
 
-    StateMap states;
-    StateMap globalStates;
-    std::unordered_map<std::string, std::any> data;
-    TStateKey currentStateKey_{};
-    TOwner* owner_;
+    // What an update reads first, so that it shares a cache line with the
+    // owner's fields when the owner holds the machine itself.
     State* currentState_ = nullptr;
+    std::size_t currentStateBytes_ = 0;
+    TOwner* owner_;
+    TStateKey currentStateKey_{};
     State* lastState_ = nullptr;
     State* currentGlobalState_ = nullptr;
+    StateMap states;
+    // The size of each state's own type, for PrefetchCurrentState.
+    std::map<TStateKey, std::size_t> stateBytes_;
+    StateMap globalStates;
+    std::unordered_map<std::string, std::any> data;
 };
 
 }  // namespace ZIDI::Fsm
