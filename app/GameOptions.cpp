@@ -65,6 +65,9 @@ std::optional<GameOptions> ParseGameOptions(int argc, char** argv, int& exitCode
     cli.add_option("--gl-profile", options.glProfile,
                    "OpenGL context: core (desktop 3.3 core) or es (OpenGL ES 3.0, as on phones)")
         ->check(CLI::IsMember({"core", "es"}));
+    cli.add_option("--program-cache", options.programCache,
+                   "Folder where linked GL programs are kept between launches (\"\": none); "
+                   "by default the per-user cache folder");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

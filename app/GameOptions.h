@@ -31,6 +31,9 @@ struct GameOptions {
     std::string inputScript;         // empty: no replay
     bool autoplay = false;           // the bot plays through the input layer
     std::string glProfile = "core";  // the OpenGL context: "core" or "es"
+    // Linked GL programs kept between launches; unset: the per-user cache
+    // folder; set to empty: none kept.
+    std::optional<std::string> programCache;
 };
 
 // Parses the command line. On a bad option or value it prints the usage and

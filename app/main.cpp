@@ -55,6 +55,29 @@ std::string DefaultDataFolder() {
     return folder;
 }
 
+// The per-user folder for what the game can make again: $XDG_CACHE_HOME or
+// ~/.cache where there is one (Linux), else a folder below the platform's
+// per-user folder. Empty when there is none.
+std::string DefaultCacheFolder() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/')
+        return (fs::path(cache) / "zidi-runner").string();
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        return (fs::path(home) / ".cache" / "zidi-runner").string();
+#endif
+    char* path = SDL_GetPrefPath("ZIDI", "ZIDI Runner");
+    std::string folder = path != nullptr ? (fs::path(path) / "cache").string() : "";
+    SDL_free(path);
+    return folder;
+}
+
+std::string ProgramCacheFolder(const App::GameOptions& options) {
+    if (options.programCache)
+        return *options.programCache;
+    const std::string cache = DefaultCacheFolder();
+    return cache.empty() ? cache : (fs::path(cache) / "programs").string();
+}
+
 std::string DefaultPackPath(const char* argv0) {
     std::error_code ec;
     const fs::path exe = fs::canonical("/proc/self/exe", ec);
@@ -140,6 +163,8 @@ Engine::ApplicationOptions ApplicationOptionsOf(const App::GameOptions& options)
     appOptions.benchAfterSeconds = options.benchAfter;
     appOptions.glProfile =
         options.glProfile == "es" ? Engine::GlProfile::Es : Engine::GlProfile::Core;
+    if (!options.headless)
+        appOptions.programCacheFolder = ProgramCacheFolder(options);
     return appOptions;
 }
 

@@ -24,6 +24,11 @@ machine, and each figure is the median of its runs.
   start-up    launch to ProcedureMain, headless, less the splash's span
   autoplay    game seconds per wall second of a ten-level headless autoplay
 
+The windowed runs keep their linked GL programs in a cache folder of this
+run's own, filled by one short launch first, as a player's launches after the
+first keep them in the per-user cache; the notes give the first launch, which
+compiles them, beside. A runner without --program-cache runs as it is.
+
 Usage: game_figures.py RUNNER FLOOR_DIR OUT.json [--content DIR]
   FLOOR_DIR holds floor_clear_swap, floor_triangles and floor_first_frame.
 """
@@ -42,6 +47,7 @@ import time
 
 FRAME_ROUNDS = 3
 FIRST_FRAME_ROUNDS = 7
+COLD_FIRST_FRAME_ROUNDS = 3
 STARTUP_RUNS = 5
 AUTOPLAY_ROUNDS = 3
 BENCH_FRAMES = 600
@@ -139,10 +145,24 @@ class Game:
     def __init__(self, runner, content, work):
         self.runner, self.content, self.work = runner, content, work
         self.folders = 0
+        self.programs = os.path.join(work, "programs")
+        usage = subprocess.run([runner, "--help"], capture_output=True, text=True).stdout
+        self.keeps_programs = "--program-cache" in usage
 
-    def args(self, *extra, log_level="warning"):
+    def args(self, *extra, log_level="warning", programs=None):
+        """The command line; `programs` names the program cache ("" for none),
+        else the run's own."""
         content = ["--content", self.content] if self.content else []
-        return [self.runner, *content, "--log-level", log_level, *extra]
+        cache = []
+        if self.keeps_programs:
+            cache = ["--program-cache", self.programs if programs is None else programs]
+        return [self.runner, *content, "--log-level", log_level, *cache, *extra]
+
+    def keep_programs(self):
+        """One short windowed launch, which stores every program the game links."""
+        if self.keeps_programs:
+            run_measured(self.args("--bench-frames", "3", "--data-dir", self.fresh_folder()),
+                         env=WINDOWED)
 
     def fresh_folder(self):
         self.folders += 1
@@ -163,11 +183,15 @@ def parse_frames(out):
 def frames(game, floors):
     """Windowed frames of level 3 in play and the frame floors, in turns."""
     played, cleared, drawn, game_rss, floor_rss = [], [], [], [], []
+    level3 = ("--autoplay", "--seed", "7", "--start-level", "3", "--bench-frames",
+              str(BENCH_FRAMES), "--bench-after", "3")
+    cold_rss = None
+    if game.keeps_programs:
+        _, _, cold_rss = run_measured(
+            game.args(*level3, "--data-dir", game.fresh_folder(), programs=""), env=WINDOWED)
     for _ in range(FRAME_ROUNDS):
-        _, out, rss = run_measured(game.args(
-            "--autoplay", "--seed", "7", "--start-level", "3", "--bench-frames",
-            str(BENCH_FRAMES), "--bench-after", "3", "--data-dir", game.fresh_folder()),
-            env=WINDOWED)
+        _, out, rss = run_measured(game.args(*level3, "--data-dir", game.fresh_folder()),
+                                   env=WINDOWED)
         report = parse_frames(out)
         if report is None:
             continue
@@ -207,7 +231,9 @@ def frames(game, floors):
             pick(drawn, "p99")),
         row("peak resident memory, windowed, vs clear-and-swap", median(game_rss),
             "MiB", median(floor_rss),
-            goal("game", "<=", 110), "the game's windowed level-3 runs above"),
+            goal("game", "<=", 110), "the game's windowed level-3 runs above" + (
+                f"; a first launch, which compiles its programs: {cold_rss:.1f} MiB"
+                if cold_rss is not None else "")),
     ]
 
 
@@ -215,6 +241,11 @@ def first_frame(game, floors):
     """Launch to the first presented frame, the game and the minimal program in turns."""
     folder = game.fresh_folder()
     run_measured(game.args("--headless", "--max-seconds", "2", "--data-dir", folder))
+    cold = None
+    if game.keeps_programs:
+        cold = median([seconds_to_line(game.args("--bench-frames", "1", "--data-dir", folder,
+                                                 programs=""), r"^frames 1 ", env=WINDOWED)
+                       for _ in range(COLD_FIRST_FRAME_ROUNDS)])
     played, floor = [], []
     for _ in range(FIRST_FRAME_ROUNDS):
         seconds = seconds_to_line(game.args("--bench-frames", "1", "--data-dir", folder),
@@ -231,7 +262,10 @@ def first_frame(game, floors):
     return [row("start-up to the first presented frame, windowed", round(median(played), 1),
                 "ms", round(median(floor), 1) if floor else None, goal("ratio", "<=", 1.5),
                 f"median of {len(played)}; the floor is a minimal SDL2 + GL program; the game "
-                "launches on the data folder of an earlier launch")]
+                "launches on the data folder of an earlier launch" + (
+                    f"; a first launch, which compiles its programs: {cold * 1000:.1f} ms "
+                    f"(median of {COLD_FIRST_FRAME_ROUNDS})"
+                    if cold is not None else ""))]
 
 
 def launch_writes(game):
@@ -319,6 +353,7 @@ def main():
     runner, floors, out_path = args
     with tempfile.TemporaryDirectory(prefix="zidi-bench-") as work:
         game = Game(runner, content, work)
+        game.keep_programs()
         rows = (frames(game, floors) + first_frame(game, floors) + launch_writes(game) +
                 startup(game) + autoplay(game))
     with open(out_path, "w", encoding="utf-8") as f:

@@ -75,8 +75,9 @@ public:
 };
 
 std::unique_ptr<AudioBackend> CreateNullAudioBackend();
-// Opens the default audio device; with no device it logs why and answers the
-// null backend, so the game plays on in silence.
+// The default audio device through SDL_mixer, opened once the first frame is
+// drawn (see OpeningAudioBackend.h); with no mixer or no device it logs why
+// and plays on the null backend, so the game goes on in silence.
 std::unique_ptr<AudioBackend> CreateSdlMixerAudioBackend();
 
 // What a WAV holds, read without an audio device.

@@ -2,11 +2,14 @@
 // A WAV clip is held decoded; an MP3 clip (music, tens of seconds) is held as
 // its bytes and streamed through the music track when it plays at its own
 // pitch, since decoded it would take ten times the room (a 32 s track, 5.6 MiB).
+// The mixer is loaded, and the device opened, once the first frame is drawn
+// and on a thread of their own (see SdlMixerLibrary.h and OpeningAudioBackend.h).
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/OpeningAudioBackend.h"
+#include "engine/audio/SdlMixerLibrary.h"
 #include "engine/core/Log.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <fmt/core.h>
 
 #include <algorithm>
@@ -38,17 +41,23 @@ int ToMilliseconds(float seconds) {
     return static_cast<int>(std::lround(std::max(seconds, 0.f) * 1000.f));
 }
 
+// The mixer's calls. A backend is made only once they are loaded, and every
+// chunk and track comes from a backend, so none of their users sees none.
+const SdlMixer::Calls& Mix() {
+    return *SdlMixer::Load();
+}
+
 SDL_RWops* ReadOnlyMemory(std::string_view bytes) {
     return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 struct ChunkDeleter {
-    void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+    void operator()(Mix_Chunk* chunk) const { Mix().FreeChunk(chunk); }
 };
 using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
 
 struct MusicDeleter {
-    void operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
+    void operator()(Mix_Music* music) const { Mix().FreeMusic(music); }
 };
 using MusicPtr = std::unique_ptr<Mix_Music, MusicDeleter>;
 
@@ -59,31 +68,32 @@ struct PlayChunk {
     ChunkPtr chunk;
 };
 
-// SDL_mixer has one device per process.
-bool s_DeviceOpen = false;
+// SDL_mixer has one device per process: taken when a backend is asked for
+// and given back when its device closes or does not open. Only the thread
+// that asks for backends reads or writes it.
+bool s_DeviceTaken = false;
 
 class SdlMixerAudioBackend final : public AudioBackend {
 public:
     SdlMixerAudioBackend(int frequency, Uint16 format, int channels)
         : frequency_(frequency), format_(format), channels_(channels) {
-        s_DeviceOpen = true;
-        Mix_AllocateChannels(kInitialMixChannels);
+        Mix().AllocateChannels(kInitialMixChannels);
         channelState_.resize(kInitialMixChannels);
     }
 
     ~SdlMixerAudioBackend() override {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        Mix().HaltChannel(-1);
+        Mix().HaltMusic();
         channelState_.clear();
         music_.reset();  // before the clips: a streamed one reads their bytes
         clips_.clear();
-        Mix_CloseAudio();
-        Mix_Quit();
+        Mix().CloseAudio();
+        Mix().Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         // When audio was all of SDL in use, let SDL free its own state too.
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
             SDL_Quit();
-        s_DeviceOpen = false;
+        s_DeviceTaken = false;
     }
 
     std::string_view Name() const override { return "SDL_mixer"; }
@@ -117,7 +127,7 @@ public:
             HaltStream();
         for (std::size_t channel = 0; channel < channelState_.size(); ++channel) {
             if (channelState_[channel].clip == clip) {
-                Mix_HaltChannel(static_cast<int>(channel));
+                Mix().HaltChannel(static_cast<int>(channel));
                 channelState_[channel] = {};
             }
         }
@@ -161,13 +171,13 @@ public:
             return 0;
         }
 
-        Mix_Volume(channel, ToMixVolume(params.volume));
+        Mix().Volume(channel, ToMixVolume(params.volume));
         ApplyPan(channel, params.pan);
         const int loops = params.loop ? -1 : 0;
         const int started =
             params.fadeInSeconds > 0
-                ? Mix_FadeInChannel(channel, chunk, loops, ToMilliseconds(params.fadeInSeconds))
-                : Mix_PlayChannel(channel, chunk, loops);
+                ? Mix().FadeInChannel(channel, chunk, loops, ToMilliseconds(params.fadeInSeconds))
+                : Mix().PlayChannel(channel, chunk, loops);
         if (started < 0) {
             SetError(error, Mix_GetError());
             return 0;
@@ -188,32 +198,32 @@ public:
         if (channel < 0)
             return;
         if (fadeOutSeconds > 0)
-            Mix_FadeOutChannel(channel, ToMilliseconds(fadeOutSeconds));
+            Mix().FadeOutChannel(channel, ToMilliseconds(fadeOutSeconds));
         else
-            Mix_HaltChannel(channel);
+            Mix().HaltChannel(channel);
     }
 
     void StopAll() override {
-        Mix_HaltChannel(-1);
+        Mix().HaltChannel(-1);
         if (streamVoice_ != 0)
             HaltStream();
     }
 
     bool IsPlaying(AudioVoiceId voice) const override {
         if (voice != 0 && voice == streamVoice_)
-            return Mix_PlayingMusic() != 0;
+            return Mix().PlayingMusic() != 0;
         const int channel = ChannelOf(voice);
-        return channel >= 0 && Mix_Playing(channel) != 0;
+        return channel >= 0 && Mix().Playing(channel) != 0;
     }
 
     void SetVolume(AudioVoiceId voice, float volume) override {
         if (voice != 0 && voice == streamVoice_) {
-            Mix_VolumeMusic(ToMixVolume(volume));
+            Mix().VolumeMusic(ToMixVolume(volume));
             return;
         }
         const int channel = ChannelOf(voice);
         if (channel >= 0)
-            Mix_Volume(channel, ToMixVolume(volume));
+            Mix().Volume(channel, ToMixVolume(volume));
     }
 
     // The music track has no pan of its own; a streamed clip plays centred.
@@ -224,13 +234,13 @@ public:
     }
 
     void PauseAll() override {
-        Mix_Pause(-1);
-        Mix_PauseMusic();
+        Mix().Pause(-1);
+        Mix().PauseMusic();
         paused_ = true;
     }
     void ResumeAll() override {
-        Mix_Resume(-1);
-        Mix_ResumeMusic();
+        Mix().Resume(-1);
+        Mix().ResumeMusic();
         paused_ = false;
     }
     bool IsPaused() const override { return paused_; }
@@ -243,7 +253,7 @@ public:
         }
         // The stream reads its bytes while it plays, so they live beside it.
         std::string ownBytes(bytes);
-        MusicPtr music(Mix_LoadMUS_RW(ReadOnlyMemory(ownBytes), 1));
+        MusicPtr music(Mix().LoadMUS_RW(ReadOnlyMemory(ownBytes), 1));
         if (!music) {
             SetError(error, fmt::format("can not decode music '{}': {}", name, Mix_GetError()));
             return false;
@@ -251,11 +261,11 @@ public:
         HaltStream();
         music_ = std::move(music);
         musicBytes_ = std::move(ownBytes);
-        Mix_VolumeMusic(ToMixVolume(volume));
+        Mix().VolumeMusic(ToMixVolume(volume));
         const int loops = loop ? -1 : 1;
-        const int started =
-            fadeInSeconds > 0 ? Mix_FadeInMusic(music_.get(), loops, ToMilliseconds(fadeInSeconds))
-                              : Mix_PlayMusic(music_.get(), loops);
+        const int started = fadeInSeconds > 0 ? Mix().FadeInMusic(music_.get(), loops,
+                                                                  ToMilliseconds(fadeInSeconds))
+                                              : Mix().PlayMusic(music_.get(), loops);
         if (started < 0) {
             SetError(error, Mix_GetError());
             return false;
@@ -265,13 +275,13 @@ public:
 
     void StopMusic(float fadeOutSeconds) override {
         if (fadeOutSeconds > 0)
-            Mix_FadeOutMusic(ToMilliseconds(fadeOutSeconds));
+            Mix().FadeOutMusic(ToMilliseconds(fadeOutSeconds));
         else
-            Mix_HaltMusic();
+            Mix().HaltMusic();
     }
 
-    void SetMusicVolume(float volume) override { Mix_VolumeMusic(ToMixVolume(volume)); }
-    bool IsMusicPlaying() const override { return Mix_PlayingMusic() != 0; }
+    void SetMusicVolume(float volume) override { Mix().VolumeMusic(ToMixVolume(volume)); }
+    bool IsMusicPlaying() const override { return Mix().PlayingMusic() != 0; }
 
     void Update(float /*realDeltaSeconds*/) override {}
 
@@ -295,7 +305,7 @@ private:
     static ChunkPtr Decode(std::string_view bytes, std::string* error) {
         // The source is closed here: SDL_mixer leaks it on some decode failures.
         SDL_RWops* const source = ReadOnlyMemory(bytes);
-        ChunkPtr chunk(Mix_LoadWAV_RW(source, 0));
+        ChunkPtr chunk(Mix().LoadWAV_RW(source, 0));
         SDL_RWclose(source);
         if (!chunk)
             SetError(error, Mix_GetError());
@@ -305,7 +315,7 @@ private:
     // Whether the music track can play the bytes, found when the clip loads
     // rather than when it first plays.
     static bool OpenStream(std::string_view bytes, std::string* error) {
-        if (MusicPtr(Mix_LoadMUS_RW(ReadOnlyMemory(bytes), 1)))
+        if (MusicPtr(Mix().LoadMUS_RW(ReadOnlyMemory(bytes), 1)))
             return true;
         SetError(error, Mix_GetError());
         return false;
@@ -317,16 +327,16 @@ private:
             SetError(error, "the start time is past the end of the clip");
             return 0;
         }
-        MusicPtr music(Mix_LoadMUS_RW(ReadOnlyMemory(clip.streamed), 1));
+        MusicPtr music(Mix().LoadMUS_RW(ReadOnlyMemory(clip.streamed), 1));
         if (!music) {
             SetError(error, Mix_GetError());
             return 0;
         }
         HaltStream();
-        Mix_VolumeMusic(ToMixVolume(params.volume));
+        Mix().VolumeMusic(ToMixVolume(params.volume));
         const int loops = params.loop ? -1 : 1;
-        if (Mix_FadeInMusicPos(music.get(), loops, ToMilliseconds(params.fadeInSeconds),
-                               std::max(params.time, 0.f)) < 0) {
+        if (Mix().FadeInMusicPos(music.get(), loops, ToMilliseconds(params.fadeInSeconds),
+                                 std::max(params.time, 0.f)) < 0) {
             SetError(error, Mix_GetError());
             return 0;
         }
@@ -339,7 +349,7 @@ private:
 
     // Stops the music track, whichever voice or track plays on it.
     void HaltStream() {
-        Mix_HaltMusic();
+        Mix().HaltMusic();
         music_.reset();
         streamClip_ = 0;
         streamVoice_ = 0;
@@ -356,14 +366,14 @@ private:
 
     int FreeChannel() {
         for (std::size_t channel = 0; channel < channelState_.size(); ++channel) {
-            if (Mix_Playing(static_cast<int>(channel)) == 0)
+            if (Mix().Playing(static_cast<int>(channel)) == 0)
                 return static_cast<int>(channel);
         }
         const int count = static_cast<int>(channelState_.size());
         if (count >= kMaxMixChannels)
             return -1;
-        Mix_AllocateChannels(std::min(count * 2, kMaxMixChannels));
-        channelState_.resize(static_cast<std::size_t>(Mix_AllocateChannels(-1)));
+        Mix().AllocateChannels(std::min(count * 2, kMaxMixChannels));
+        channelState_.resize(static_cast<std::size_t>(Mix().AllocateChannels(-1)));
         return count;
     }
 
@@ -371,7 +381,7 @@ private:
         const float p = std::clamp(pan, -1.f, 1.f);
         const auto left = static_cast<Uint8>(std::lround(255.f * (p > 0 ? 1.f - p : 1.f)));
         const auto right = static_cast<Uint8>(std::lround(255.f * (p < 0 ? 1.f + p : 1.f)));
-        Mix_SetPanning(channel, left, right);  // 255/255 removes the effect
+        Mix().SetPanning(channel, left, right);  // 255/255 removes the effect
     }
 
     // None when the clip plays as it is.
@@ -404,8 +414,8 @@ private:
                 if (SDL_ConvertAudio(&cvt) == 0) {
                     own->samples.resize(static_cast<std::size_t>(cvt.len_cvt) / frameBytes *
                                         frameBytes);
-                    own->chunk.reset(Mix_QuickLoad_RAW(own->samples.data(),
-                                                       static_cast<Uint32>(own->samples.size())));
+                    own->chunk.reset(Mix().QuickLoad_RAW(own->samples.data(),
+                                                         static_cast<Uint32>(own->samples.size())));
                     return own;
                 }
             }
@@ -415,7 +425,7 @@ private:
         }
         if (length == 0)
             return own;  // nothing left to play
-        own->chunk.reset(Mix_QuickLoad_RAW(const_cast<Uint8*>(start), length));
+        own->chunk.reset(Mix().QuickLoad_RAW(const_cast<Uint8*>(start), length));
         if (own->chunk)
             own->chunk->volume = clip.volume;
         return own;
@@ -438,10 +448,46 @@ private:
     bool paused_ = false;
 };
 
+// Gives back what CreateSdlMixerAudioBackend took for a device that never
+// opened. SDL's audio subsystem is started and stopped on the thread that
+// asks for backends: SDL counts its subsystems' users without a lock.
+void GiveBackDevice() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s_DeviceTaken = false;
+}
+
+// Loads the mixer and opens the device, on whichever thread opens it.
+OpeningAudioBackend::Opened OpenDevice() {
+    const auto failed = [](std::string why) {
+        return OpeningAudioBackend::Opened{CreateNullAudioBackend(), [why = std::move(why)] {
+                                               Log::Warning(why);
+                                               GiveBackDevice();
+                                           }};
+    };
+    std::string error;
+    if (SdlMixer::Load(&error) == nullptr)
+        return failed(fmt::format("No audio mixer ({}); sound plays on the null backend.", error));
+    Mix().Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix().OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, kChunkSize) != 0) {
+        std::string why =
+            fmt::format("No audio device ({}); sound plays on the null backend.", Mix_GetError());
+        Mix().Quit();
+        return failed(std::move(why));
+    }
+    int frequency = kFrequency;
+    Uint16 format = AUDIO_S16SYS;
+    int channels = kChannels;
+    Mix().QuerySpec(&frequency, &format, &channels);
+    return {
+        std::make_unique<SdlMixerAudioBackend>(frequency, format, channels), [frequency, channels] {
+            Log::Info(fmt::format("Audio device open: {} Hz, {} channels.", frequency, channels));
+        }};
+}
+
 }  // namespace
 
 std::unique_ptr<AudioBackend> CreateSdlMixerAudioBackend() {
-    if (s_DeviceOpen) {
+    if (s_DeviceTaken) {
         Log::Warning("The audio device is already open; this backend plays on the null backend.");
         return CreateNullAudioBackend();
     }
@@ -450,20 +496,8 @@ std::unique_ptr<AudioBackend> CreateSdlMixerAudioBackend() {
             fmt::format("No audio device ({}); sound plays on the null backend.", SDL_GetError()));
         return CreateNullAudioBackend();
     }
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, kChannels, kChunkSize) != 0) {
-        Log::Warning(
-            fmt::format("No audio device ({}); sound plays on the null backend.", Mix_GetError()));
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return CreateNullAudioBackend();
-    }
-    int frequency = kFrequency;
-    Uint16 format = AUDIO_S16SYS;
-    int channels = kChannels;
-    Mix_QuerySpec(&frequency, &format, &channels);
-    Log::Info(fmt::format("Audio device open: {} Hz, {} channels.", frequency, channels));
-    return std::make_unique<SdlMixerAudioBackend>(frequency, format, channels);
+    s_DeviceTaken = true;
+    return std::make_unique<OpeningAudioBackend>(OpenDevice, GiveBackDevice);
 }
 
 }  // namespace Engine

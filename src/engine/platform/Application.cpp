@@ -136,7 +136,7 @@ bool Application::Open() {
     window->vsync = wantVsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!wantVsync)
         SDL_GL_SetSwapInterval(0);
-    auto renderer = GlRenderer::Create(Paths::ReadBuiltinAsset);
+    auto renderer = GlRenderer::Create(Paths::ReadBuiltinAsset, options_.programCacheFolder);
     if (!renderer) {
         Log::Error("Can not start the OpenGL renderer.");
         window.reset();

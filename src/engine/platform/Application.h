@@ -37,6 +37,9 @@ struct ApplicationOptions {
     bool vsync = true;
     // The context tried first; the other one is the fallback, with a warning.
     GlProfile glProfile = GlProfile::Core;
+    // Where linked GL programs are kept between launches; empty: none kept,
+    // every launch compiles them.
+    std::string programCacheFolder;
     // A PNG of the window once game time reaches screenshotAtSeconds; empty: none.
     std::string screenshotPath;
     double screenshotAtSeconds = 0;

@@ -4,6 +4,7 @@
 #include "engine/render/DriverAllocations.h"
 #include "engine/render/GlShader.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/ProgramCache.h"
 #include "engine/render/Screenshot.h"
 
 #include <epoxy/gl.h>
@@ -143,6 +144,38 @@ struct BillboardUniforms {
     GLint view = -1, projection = -1;
 };
 
+// A program built after start-up: the renderer is made with only what the
+// first frame draws (the UI), as the driver compiles and links every program
+// it is given, and the splash's first frame is on screen sooner without the
+// scene's programs. They are built in the second frame, while the splash
+// shows and little else is in memory, or by the first frame that draws with
+// them if that comes sooner.
+class DeferredProgram {
+public:
+    DeferredProgram(const char* vertexBody, const char* fragmentBody)
+        : vertexBody_(vertexBody), fragmentBody_(fragmentBody) {}
+    ~DeferredProgram() { glDeleteProgram(id_); }
+    DeferredProgram(const DeferredProgram&) = delete;
+    DeferredProgram& operator=(const DeferredProgram&) = delete;
+
+    // The program, built now when it is not yet; 0 when it can not be built
+    // (the cache logs why, once: it is not tried again).
+    GLuint Get(ProgramCache& cache) {
+        if (id_ == 0 && !failed_) {
+            id_ = cache.Link(vertexBody_, fragmentBody_);
+            failed_ = id_ == 0;
+        }
+        return id_;
+    }
+    bool Built() const { return id_ != 0; }
+
+private:
+    const char* vertexBody_;
+    const char* fragmentBody_;
+    GLuint id_ = 0;
+    bool failed_ = false;
+};
+
 void SetFloatAttribute(GLuint location, GLint size, GLsizei stride, std::size_t offset,
                        GLuint divisor) {
     glEnableVertexAttribArray(location);
@@ -164,9 +197,14 @@ GLint Round(float v) {
 }  // namespace
 
 struct GlRenderer::Impl {
+    explicit Impl(std::string programCacheFolder) : programs(std::move(programCacheFolder)) {}
+
     AssetReader readAsset;
+    ProgramCache programs;
     bool es = false;
-    GLuint meshProgram = 0, billboardProgram = 0;
+    DeferredProgram meshProgram{kMeshVertex, kMeshFragment};
+    DeferredProgram billboardProgram{kBillboardVertex, kBillboardFragment};
+    int framesBegun = 0;
     MeshUniforms meshUniforms;
     BillboardUniforms billboardUniforms;
     GLuint instanceBuffer = 0, billboardBuffer = 0;
@@ -206,8 +244,6 @@ struct GlRenderer::Impl {
         glDeleteBuffers(1, &billboardCorners);
         glDeleteBuffers(1, &billboardBuffer);
         glDeleteBuffers(1, &instanceBuffer);
-        glDeleteProgram(meshProgram);
-        glDeleteProgram(billboardProgram);
     }
 
     // A driver that queues its work lets the game run ahead of the drawing
@@ -229,29 +265,49 @@ struct GlRenderer::Impl {
 
     bool Init() {
         es = GlShader::CurrentContextIsEs();
-        meshProgram = GlShader::LinkProgram(kMeshVertex, kMeshFragment);
-        billboardProgram = GlShader::LinkProgram(kBillboardVertex, kBillboardFragment);
-        uiProgram = GlShader::LinkProgram(kUIVertex, kUIFragment);
-        if (meshProgram == 0 || billboardProgram == 0 || uiProgram == 0)
+        uiProgram = programs.Link(kUIVertex, kUIFragment);
+        if (uiProgram == 0)
             return false;
-        const auto u = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-        meshUniforms = {u(meshProgram, "uViewProjection"),
-                        u(meshProgram, "uTexture"),
-                        u(meshProgram, "uLightDirection"),
-                        u(meshProgram, "uLightColor"),
-                        u(meshProgram, "uAmbient"),
-                        u(meshProgram, "uCameraPosition"),
-                        u(meshProgram, "uFog"),
-                        u(meshProgram, "uFogOn")};
-        billboardUniforms = {u(billboardProgram, "uView"), u(billboardProgram, "uProjection")};
         glGenBuffers(1, &instanceBuffer);
         glGenBuffers(1, &billboardBuffer);
-        uiScreenSize = u(uiProgram, "uScreenSize");
-        uiTexture = u(uiProgram, "uTexture");
+        uiScreenSize = glGetUniformLocation(uiProgram, "uScreenSize");
+        uiTexture = glGetUniformLocation(uiProgram, "uTexture");
         MakeWhiteTexture();
         MakeBillboardQuad();
         MakeUIVertexArray();
         return true;
+    }
+
+    // The mesh program, its uniforms found when it is built; 0 when it can not be.
+    GLuint MeshProgram() {
+        const bool building = !meshProgram.Built();
+        const GLuint p = meshProgram.Get(programs);
+        if (building && p != 0) {
+            const auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+            meshUniforms = {u("uViewProjection"),
+                            u("uTexture"),
+                            u("uLightDirection"),
+                            u("uLightColor"),
+                            u("uAmbient"),
+                            u("uCameraPosition"),
+                            u("uFog"),
+                            u("uFogOn")};
+        }
+        return p;
+    }
+
+    GLuint BillboardProgram() {
+        const bool building = !billboardProgram.Built();
+        const GLuint p = billboardProgram.Get(programs);
+        if (building && p != 0)
+            billboardUniforms = {glGetUniformLocation(p, "uView"),
+                                 glGetUniformLocation(p, "uProjection")};
+        return p;
+    }
+
+    void BuildDeferredPrograms() {
+        MeshProgram();
+        BillboardProgram();
     }
 
     void MakeUIVertexArray() {
@@ -457,8 +513,13 @@ struct GlRenderer::Impl {
 
     // Answers the draw calls made; adds the triangles drawn to `triangles`.
     int DrawBatches(const RenderView& view, long& triangles) {
+        if (view.batches.empty())
+            return 0;
+        const GLuint program = MeshProgram();
+        if (program == 0)
+            return 0;
         int drawCalls = 0;
-        glUseProgram(meshProgram);
+        glUseProgram(program);
         SetMeshUniforms(view);
         glActiveTexture(GL_TEXTURE0);
         for (const DrawBatch& batch : view.batches) {
@@ -488,10 +549,13 @@ struct GlRenderer::Impl {
         return drawCalls;
     }
 
-    int DrawBillboards(const RenderView& view) const {
+    int DrawBillboards(const RenderView& view) {
         if (view.billboards.empty())
             return 0;
-        glUseProgram(billboardProgram);
+        const GLuint program = BillboardProgram();
+        if (program == 0)
+            return 0;
+        glUseProgram(program);
         glUniformMatrix4fv(billboardUniforms.view, 1, GL_FALSE, view.view.m);
         glUniformMatrix4fv(billboardUniforms.projection, 1, GL_FALSE, view.projection.m);
         glEnable(GL_BLEND);
@@ -517,9 +581,10 @@ GlRenderer::~GlRenderer() {
     impl_.reset();
 }
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(AssetReader readAsset) {
+std::unique_ptr<GlRenderer> GlRenderer::Create(AssetReader readAsset,
+                                               std::string programCacheFolder) {
     const DriverAllocations driver;
-    auto impl = std::make_unique<Impl>();
+    auto impl = std::make_unique<Impl>(std::move(programCacheFolder));
     impl->readAsset = std::move(readAsset);
     if (!impl->Init())
         return nullptr;
@@ -537,6 +602,8 @@ const char* GlRenderer::Name() const {
 void GlRenderer::BeginFrame(Vec2 drawableSize) {
     const DriverAllocations driver;
     impl_->LimitFramesInFlight();
+    if (++impl_->framesBegun == 2)
+        impl_->BuildDeferredPrograms();
     stats_ = {};
     impl_->width = Round(drawableSize.x);
     impl_->height = Round(drawableSize.y);

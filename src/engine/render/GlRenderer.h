@@ -20,8 +20,11 @@ public:
     // stays the business of whoever makes the renderer.
     using AssetReader = std::function<std::optional<std::string>(std::string_view name)>;
 
-    // Needs a current context; none, with a log line, when the shaders do not build.
-    static std::unique_ptr<GlRenderer> Create(AssetReader readAsset);
+    // Needs a current context; none, with a log line, when the shaders do not
+    // build. Linked programs are kept in `programCacheFolder` between
+    // launches (see ProgramCache); empty: none kept.
+    static std::unique_ptr<GlRenderer> Create(AssetReader readAsset,
+                                              std::string programCacheFolder = {});
     ~GlRenderer() override;
 
     const char* Name() const override;

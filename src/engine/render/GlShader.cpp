@@ -35,8 +35,12 @@ bool CurrentContextIsEs() {
     return !epoxy_is_desktop_gl();
 }
 
-GLuint LinkProgram(const char* vertexBody, const char* fragmentBody) {
-    const std::string header = CurrentContextIsEs() ? kEsHeader : kDesktopHeader;
+const char* DialectHeader() {
+    return CurrentContextIsEs() ? kEsHeader : kDesktopHeader;
+}
+
+GLuint LinkProgram(const char* vertexBody, const char* fragmentBody, bool keepBinary) {
+    const std::string header = DialectHeader();
     const GLuint vs = CompileShader(GL_VERTEX_SHADER, header + vertexBody);
     const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, header + fragmentBody);
     if (vs == 0 || fs == 0) {
@@ -47,6 +51,8 @@ GLuint LinkProgram(const char* vertexBody, const char* fragmentBody) {
     const GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
+    if (keepBinary)
+        glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);

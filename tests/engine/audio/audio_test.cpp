@@ -1,12 +1,15 @@
 #include "support/TestWorld.h"
 
 #include "engine/audio/NullAudioBackend.h"
+#include "engine/audio/OpeningAudioBackend.h"
 #include "engine/audio/TestWav.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -114,6 +117,95 @@ TEST(NullAudioTest, MusicFadesOutAndRefusesUnknownData) {
     EXPECT_TRUE(audio.IsMusicPlaying());
     audio.Update(0.6f);
     EXPECT_FALSE(audio.IsMusicPlaying());
+}
+
+// An opening that ends when the test lets it, and tells on which thread it
+// ran and which of its steps ran.
+class GatedOpening {
+public:
+    Engine::OpeningAudioBackend Make(bool opens = true) {
+        return Engine::OpeningAudioBackend(
+            [this, opens] {
+                openedOn = std::this_thread::get_id();
+                gate_.wait();
+                return Engine::OpeningAudioBackend::Opened{
+                    opens ? std::make_unique<NullAudioBackend>() : nullptr, [this] { ++taken; }};
+            },
+            [this] { ++abandoned; });
+    }
+    void Open() { release_.set_value(); }
+
+    std::thread::id openedOn;
+    int taken = 0;
+    int abandoned = 0;
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> gate_ = release_.get_future().share();
+};
+
+TEST(OpeningAudioTest, OpensOnAThreadFromTheSecondUpdateAndAnswersMeanwhile) {
+    GatedOpening opening;
+    auto audio = opening.Make();
+    audio.Update(0.1f);
+    EXPECT_FALSE(audio.OpeningStarted()) << "the first frame is not held up";
+    audio.Update(0.1f);
+    ASSERT_TRUE(audio.OpeningStarted());
+
+    // Still opening: none of these may wait for it.
+    EXPECT_FALSE(audio.IsPlaying(1));
+    EXPECT_FALSE(audio.HasClip(1));
+    EXPECT_EQ(audio.ClipLength(1), 0.f);
+    EXPECT_FALSE(audio.IsMusicPlaying());
+    EXPECT_FALSE(audio.IsPaused());
+    audio.SetVolume(1, 0.5f);
+    audio.Stop(1);
+    audio.StopAll();
+    audio.Update(0.1f);
+    EXPECT_FALSE(audio.IsOpen());
+    EXPECT_EQ(opening.taken, 0);
+
+    opening.Open();
+    const Engine::AudioClipId clip = audio.LoadClip("Hit", ::Test::MakeWav(1.f));
+    EXPECT_NE(clip, 0u) << "a call that makes something waits for the device";
+    EXPECT_TRUE(audio.HasClip(clip));
+    EXPECT_EQ(audio.Name(), "null");
+    EXPECT_EQ(opening.taken, 1) << "taken once, by the thread that asked";
+    EXPECT_NE(opening.openedOn, std::this_thread::get_id());
+}
+
+TEST(OpeningAudioTest, AnUpdateTakesTheDeviceOnceItIsOpen) {
+    GatedOpening opening;
+    auto audio = opening.Make();
+    audio.Update(0.1f);
+    audio.Update(0.1f);
+    opening.Open();
+    while (!audio.IsOpen())
+        audio.Update(0.1f);
+    EXPECT_EQ(opening.taken, 1);
+}
+
+TEST(OpeningAudioTest, ANeedBeforeTheOpeningStartsOpensOnTheSpot) {
+    GatedOpening opening;
+    auto audio = opening.Make(/*opens=*/false);
+    opening.Open();
+    EXPECT_EQ(audio.Play(1, {}), 0u);
+    EXPECT_EQ(opening.openedOn, std::this_thread::get_id());
+    EXPECT_EQ(audio.Name(), "null") << "a device that did not open plays on the null backend";
+    EXPECT_EQ(opening.taken, 1);
+    EXPECT_EQ(opening.abandoned, 0);
+}
+
+TEST(OpeningAudioTest, ABackendGoneBeforeItsOpeningGivesBackWhatItTook) {
+    GatedOpening opening;
+    {
+        auto audio = opening.Make();
+        audio.Update(0.1f);
+        audio.StopAll();
+    }
+    EXPECT_EQ(opening.abandoned, 1);
+    EXPECT_EQ(opening.taken, 0);
+    EXPECT_EQ(opening.openedOn, std::thread::id()) << "nothing was opened";
 }
 
 class SdlMixerAudioTest : public ::testing::Test {
