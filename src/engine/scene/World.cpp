@@ -184,7 +184,10 @@ void World::ActivateTree(GameObject& root) {
         const bool now = o.ActiveSelf() && parentActive;
         if (now && !o.activeInHierarchy_)
             turnedOn.push_back(&o);
+        const bool changed = now != o.activeInHierarchy_;
         o.activeInHierarchy_ = now;
+        if (changed)
+            o.GetTransform().TellWatchers();
     });
     if (IsInstantiating())
         return;
@@ -201,9 +204,11 @@ void World::ActivateTree(GameObject& root) {
 void World::DeactivateTree(GameObject& root) {
     std::vector<GameObject*> turnedOff;
     ForEachInTree(root, [&](GameObject& o) {
-        if (o.activeInHierarchy_)
-            turnedOff.push_back(&o);
+        if (!o.activeInHierarchy_)
+            return;
+        turnedOff.push_back(&o);
         o.activeInHierarchy_ = false;
+        o.GetTransform().TellWatchers();
     });
     for (GameObject* o : turnedOff) {
         ForEachBehaviourOf(*o, [&](Behaviour& b) {
@@ -362,6 +367,7 @@ void World::MarkDestroying(GameObject& object) {
         o.destroying_ = true;
         for (const auto& c : o.Components())
             c->destroying_ = true;
+        o.GetTransform().TellWatchers();
     });
 }
 
@@ -382,6 +388,7 @@ void World::Destroy(Component& component) {
         return;
     }
     component.destroying_ = true;
+    component.GetTransform().TellWatchers();
     pendingDestroy_.push_back(component.Id());
 }
 
