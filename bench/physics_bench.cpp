@@ -1,8 +1,10 @@
 // One physics step of a long level: thousands of static boxes along the track
 // (road blocks, pads, triggers) and a few kinematic capsules that run through
 // them, the player and some NPCs. A step moves the capsules, brings the
-// collision world up to date, finds the new pairs and delivers them. Compare
-// the sizes per collider: the cost should grow about linearly.
+// collision world up to date, finds the new pairs and delivers them. The
+// boxes sleep once placed and the step looks only at the capsules ("awake"
+// counts what it looks at); what grows with the boxes is the broadphase's
+// tree, as it does in the floor.
 //
 // BM_PhysicsStepVsBullet sets the step beside its floor: the same boxes and
 // capsules in the collision library's own world, used directly (statics
@@ -130,6 +132,8 @@ void BM_PhysicsStep(benchmark::State& state) {
     for (auto _ : state)
         level.Step();
     state.counters["colliders"] = static_cast<double>(boxes + kRunners);
+    // Those the next step looks at: the runners, the boxes asleep.
+    state.counters["awake"] = static_cast<double>(level.physics.AwakeColliderCount());
     state.counters["contacts/step"] =
         benchmark::Counter(static_cast<double>(level.Contacts() - contactsBefore) /
                            static_cast<double>(state.iterations()));

@@ -4,6 +4,7 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 namespace Engine {
@@ -73,6 +74,32 @@ bool RayMeets(const btDbvtVolume& box, const btVector3& rayFrom,
 
 LayerBroadphase::LayerBroadphase(const Rules& rules) : rules_(rules) {}
 
+bool LayerBroadphase::BoxHolds(const btDbvtVolume& box, const btVector3& aabbMin,
+                               const btVector3& aabbMax) {
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    return Intersect(box, bounds) && box.Contain(bounds);
+}
+
+const btDbvtVolume& LayerBroadphase::PairBoxOf(const btBroadphaseProxy& proxy) {
+    return static_cast<const Proxy&>(proxy).PairBox();
+}
+
+void LayerBroadphase::SetLatestBounds(btBroadphaseProxy& proxy, const btVector3& aabbMin,
+                                      const btVector3& aabbMax) {
+    proxy.m_aabbMin = aabbMin;
+    proxy.m_aabbMax = aabbMax;
+}
+
+void LayerBroadphase::Occupy(int layer) {
+    if (shapesOnLayer_[static_cast<std::size_t>(layer)]++ == 0)
+        occupiedLayers_ |= std::uint64_t{1} << layer;
+}
+
+void LayerBroadphase::Vacate(int layer) {
+    if (--shapesOnLayer_[static_cast<std::size_t>(layer)] == 0)
+        occupiedLayers_ &= ~(std::uint64_t{1} << layer);
+}
+
 LayerBroadphase::~LayerBroadphase() = default;
 
 btBroadphaseProxy* LayerBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
@@ -93,6 +120,7 @@ btBroadphaseProxy* LayerBroadphase::createProxy(const btVector3& aabbMin, const 
         home.moving.Insert(proxy, box);
     proxy.slot = proxies_.size();
     proxies_.push_back(std::move(owned));
+    Occupy(proxy.layer);
     PairUp(proxy);
     return &proxy;
 }
@@ -104,6 +132,7 @@ void LayerBroadphase::destroyProxy(btBroadphaseProxy* absProxy, btDispatcher* di
         home.statics.remove(proxy->leaf);
     else
         home.moving.Remove(*proxy);
+    Vacate(proxy->layer);
     pairs_.removeOverlappingPairsContainingProxy(proxy, dispatcher);
     const std::size_t slot = proxy->slot;
     assert(proxies_[slot].get() == proxy);
@@ -220,7 +249,8 @@ void LayerBroadphase::PairUp(Proxy& proxy) {
             pairs_.addOverlappingPair(&proxy, &other);
     };
     TreeVisitor visitor(pair);
-    for (int index = 0; index < kLayerCount; ++index) {
+    for (std::uint64_t occupied = occupiedLayers_; occupied != 0; occupied &= occupied - 1) {
+        const int index = std::countr_zero(occupied);
         Layer& layer = layers_[static_cast<std::size_t>(index)];
         if (!LayerMayPair(proxy, index))
             continue;

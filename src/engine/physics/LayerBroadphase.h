@@ -17,6 +17,12 @@
 // when a shape moves, as a single tree's pair filter would: a pair already
 // made stays until the boxes part.
 //
+// A move whose bounds the shape's box still holds changes nothing but the
+// bounds the next move is measured from. The owner may keep such moves to
+// itself, as long as it hands over the latest bounds (SetLatestBounds) before
+// the next move it passes on; the bounds getAabb gives are then those of the
+// latest move the broadphase heard of.
+//
 // Internal to the physics files: it brings the collision library with it.
 
 #include "engine/physics/ShapeGrid.h"
@@ -67,6 +73,16 @@ public:
     void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
     void printStats() override {}
 
+    // Whether `box`, a shape's box, holds bounds the shape moved to: such a
+    // move makes no new box.
+    static bool BoxHolds(const btDbvtVolume& box, const btVector3& aabbMin,
+                         const btVector3& aabbMax);
+    // The box a shape's pairs are made from.
+    static const btDbvtVolume& PairBoxOf(const btBroadphaseProxy& proxy);
+    // Takes note of bounds a shape moved to that its owner kept to itself.
+    static void SetLatestBounds(btBroadphaseProxy& proxy, const btVector3& aabbMin,
+                                const btVector3& aabbMax);
+
 private:
     struct Proxy;
     static constexpr int kLayerCount = kAnyLayer + 1;
@@ -78,6 +94,8 @@ private:
     };
 
     bool LayerMayPair(const Proxy& proxy, int layer) const;
+    void Occupy(int layer);
+    void Vacate(int layer);
     // Makes the pairs of `proxy` with every shape its box overlaps.
     void PairUp(Proxy& proxy);
     void DropPartedPairs(btDispatcher* dispatcher);
@@ -85,6 +103,10 @@ private:
     const Rules& rules_;
     btHashedOverlappingPairCache pairs_;
     std::array<Layer, kLayerCount> layers_;
+    // The shapes on each layer, and one bit for each layer that holds any:
+    // a new box is tested against those layers only.
+    std::array<int, kLayerCount> shapesOnLayer_{};
+    std::uint64_t occupiedLayers_ = 0;
     std::vector<std::unique_ptr<Proxy>> proxies_;
     btAlignedObjectArray<const btDbvtNode*> rayStack_;
     std::vector<Proxy*> found_;  // the moving shapes a query met, reused

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/IndexSet.h"
 #include "engine/physics/LayerBroadphase.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Behaviour.h"
@@ -11,16 +12,29 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <string>
 
 namespace Engine {
 
-// The collision library's side of one collider.
-struct PhysicsBody {
+// The bodies the next sync looks at, and those of them whose transform told
+// of a change, by their index in Impl::bodies.
+struct BodyWakes {
+    IndexSet awake;
+    IndexSet told;
+};
+
+// The collision library's side of one collider. It watches its object's
+// transform (see Impl::Settle), which wakes it.
+struct PhysicsBody final : Transform::Watcher {
+    void OnWatchedChange() override {
+        wakes->awake.Insert(index);
+        wakes->told.Insert(index);
+    }
+
+    BodyWakes* wakes = nullptr;  // the world's
     Collider* collider = nullptr;
-    std::uint64_t rigidbodyEpoch = 0;
-    std::uint32_t shapeVersion = 0;
     // New each time the body joins the collision world, so that a pair that
     // left and came back counts as new.
     std::uint32_t serial = 0;
@@ -28,30 +42,63 @@ struct PhysicsBody {
     // Compared only, never followed: the rigid body this collider moves with
     // as of the latest sync.
     const Rigidbody* rigidbody = nullptr;
-    std::size_t index = 0;               // in Impl::bodies and Impl::synced
-    btVector3 shapeDimensions{0, 0, 0};  // the scaled dimensions the shape was built with
+    std::size_t index = 0;  // in Impl::bodies and Impl::synced
     std::unique_ptr<btCollisionShape> shape;
     btCollisionObject object;
 };
 
-// What the latest sync saw of a collider. These sit side by side, apart from
-// the bodies, and hold what a step must look at to tell that a collider did
-// not change: its transform's version, its object's layer and activity and
-// its own destroy flag. The colliders that did not change, nearly all of a
-// level's, then cost a glance at those three objects and nothing more.
-struct SyncedState {
-    // Known from the first sync: a collider is made before it is attached.
+// How far a shape reaches from its origin along the world's axes, as its own
+// getAabb works it out: a box or a capsule as far as its half extents turned
+// by the pose's rotation, a sphere its radius every way.
+struct ShapeReach {
+    btVector3 halfExtents{0, 0, 0};  // a sphere's radius in x
+    bool round = false;
+};
+
+// What the latest sync saw of a collider, kept side by side apart from the
+// bodies. A sleeping collider is not looked at until it is told of a change
+// (see Impl::Settle). A moving one is looked at every step, and most of its
+// moves stay inside the box the broadphase keeps for its shape: for those the
+// step needs nothing but what is kept here (the box, the latest bounds, the
+// shape's reach) and the new pose, which waits here until something reads
+// the collision object's (see FlushPose). The shape, the broadphase and the
+// collision object, which lie all over memory, are not visited; what such a
+// step reads comes first, in three cache lines.
+struct alignas(64) SyncedState {
+    // The transform and the object are known from the first sync: a collider
+    // is made before it is attached.
     const Transform* transform = nullptr;
-    const GameObject* object = nullptr;
-    const Collider* collider = nullptr;
     PhysicsBody* body = nullptr;
     std::uint64_t transformVersion = 0;
-    int layer = 0;
+    // What the shape was placed from at the latest sync.
+    Vec3 center{};
+    Vec3 scale{};
     bool inWorld = false;
-    bool enabled = true;
+    bool moving = false;    // joined with a rigid body
+    bool watching = false;  // its body watches the transform
+    bool watchesMoves = false;
     // Told of a new shape, which the fields above do not show, or not synced
     // yet.
     bool changed = true;
+    // A pose the collision object has not been given yet.
+    bool poseWaits = false;
+    bool reachIsRound = false;
+    btVector3 reach{0, 0, 0};  // see ShapeReach
+    // The broadphase's box for the shape and the bounds it moved to latest,
+    // while in the collision world.
+    btDbvtVolume pairBox = btDbvtVolume::FromMM(btVector3(0, 0, 0), btVector3(0, 0, 0));
+    btVector3 boundsMin{0, 0, 0};
+    btVector3 boundsMax{0, 0, 0};
+    btQuaternion waitingRotation = btQuaternion::getIdentity();
+    btVector3 waitingPosition{0, 0, 0};
+
+    const GameObject* object = nullptr;
+    const Collider* collider = nullptr;
+    std::uint64_t rigidbodyEpoch = 0;
+    std::uint32_t shapeVersion = 0;
+    int layer = 0;  // the object's layer when the body joined
+    bool enabled = true;
+    btVector3 shapeDimensions{0, 0, 0};  // the scaled dimensions the shape was built with
 };
 
 namespace {
@@ -126,6 +173,75 @@ btVector3 ScaledDimensions(const Collider& collider, Vec3 lossyScale) {
         }
     }
     return {kMinExtent, kMinExtent, kMinExtent};
+}
+
+ShapeReach ReachOf(Collider::ShapeType type, const btCollisionShape& shape) {
+    ShapeReach reach;
+    switch (type) {
+        case Collider::ShapeType::Box: {
+            const auto& box = static_cast<const btBoxShape&>(shape);
+            const btScalar margin = box.getMargin();
+            reach.halfExtents =
+                box.getHalfExtentsWithoutMargin() + btVector3(margin, margin, margin);
+            break;
+        }
+        case Collider::ShapeType::Sphere:
+            reach.halfExtents = {shape.getMargin(), 0, 0};
+            reach.round = true;
+            break;
+        case Collider::ShapeType::Capsule: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+            const btScalar radius = capsule.getRadius();
+            reach.halfExtents = {radius, radius, radius};
+            reach.halfExtents[capsule.getUpAxis()] = radius + capsule.getHalfHeight();
+            break;
+        }
+    }
+    return reach;
+}
+
+// The bounds the collision world gives the broadphase for a shape at `pose`:
+// the shape's own, grown by the contact threshold.
+void BoundsOf(const ShapeReach& reach, const btTransform& pose, btVector3& boundsMin,
+              btVector3& boundsMax) {
+    const btVector3& center = pose.getOrigin();
+    btVector3 extent;
+    if (reach.round) {
+        const btScalar radius = reach.halfExtents.x();
+        extent = btVector3(radius, radius, radius);
+    } else {
+        const btMatrix3x3 turned = pose.getBasis().absolute();
+        extent = reach.halfExtents.dot3(turned[0], turned[1], turned[2]);
+    }
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    boundsMin = center - extent;
+    boundsMax = center + extent;
+    boundsMin -= threshold;
+    boundsMax += threshold;
+}
+
+// What the collision world's own update of a shape's bounds would work out.
+[[maybe_unused]] bool AgreesWithTheShape(const btCollisionShape& shape, const btTransform& pose,
+                                         const btVector3& boundsMin, const btVector3& boundsMax) {
+    btVector3 shapeMin;
+    btVector3 shapeMax;
+    shape.getAabb(pose, shapeMin, shapeMax);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    shapeMin -= threshold;
+    shapeMax += threshold;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (shapeMin[axis] != boundsMin[axis] || shapeMax[axis] != boundsMax[axis])
+            return false;
+    }
+    return true;
+}
+
+// The collision world hands a moving shape's bounds to the broadphase only
+// while they are of a sane size.
+bool IsModest(const btVector3& boundsMin, const btVector3& boundsMax) {
+    return (boundsMax - boundsMin).length2() < btScalar(1e12);
 }
 
 std::unique_ptr<btCollisionShape> MakeShape(Collider::ShapeType type, const btVector3& d) {
@@ -241,6 +357,7 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
             PhysicsBody& body = *bodies[i];
             if (synced[i].inWorld)
                 collisionWorld.removeCollisionObject(&body.object);
+            body.StopWatching();
             body.collider->world_ = nullptr;
             body.collider->body_ = nullptr;
         }
@@ -263,6 +380,9 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
         return (layerMasks[static_cast<std::size_t>(a)] >> b & 1u) != 0;
     }
 
+    // Brings the awake bodies up to date, in the order of `bodies`: the order
+    // the broadphase meets their pairs in, and so the order of the contacts,
+    // is the one a walk over every body would give.
     void Sync() {
         // The rigid body found up the hierarchy changes only when rigid
         // bodies come or go or an object takes a new parent; both counters
@@ -270,10 +390,59 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
         const std::uint64_t epoch = RigidbodyEpoch();
         const bool hierarchyChanged = epoch != syncedEpoch;
         syncedEpoch = epoch;
-        for (SyncedState& state : synced) {
-            if (hierarchyChanged || MayHaveChanged(state))
-                SyncBody(*state.body);
+        if (hierarchyChanged)
+            SyncEveryBody();
+        else
+            wakes.awake.ForEach([&](std::size_t index) { SyncAwakeBody(index); });
+    }
+
+    // Rare, and no watch tells which bodies it reaches.
+    void SyncEveryBody() {
+        for (std::size_t index = 0; index < synced.size(); ++index) {
+            wakes.told.Erase(index);
+            SyncBody(*synced[index].body);
+            Settle(synced[index], index);
         }
+    }
+
+    void SyncAwakeBody(std::size_t index) {
+        SyncedState& state = synced[index];
+        if (IsQuietMover(state, index)) {
+            if (state.transform->Version() != state.transformVersion)
+                FollowMove(state);
+            return;
+        }
+        wakes.told.Erase(index);
+        if (MayHaveChanged(state))
+            SyncBody(*state.body);
+        Settle(state, index);
+    }
+
+    // A body in the collision world with a rigid body moves at any step,
+    // and stays awake; it watches its transform for everything but moves,
+    // which it looks for itself. Any other body falls asleep, watching its
+    // transform for everything. A move, a new parent, a new layer, a change
+    // of activity or a destroy is told, and the collider tells when it is
+    // enabled or takes a new shape: nothing else can change what SyncBody
+    // would do.
+    void Settle(SyncedState& state, std::size_t index) {
+        const bool sleeps = !state.inWorld || !state.moving;
+        if (!sleeps && state.watching && !state.watchesMoves)
+            return;  // settled as a mover before
+        if (sleeps) {
+            FlushPose(state);
+            wakes.awake.Erase(index);
+        }
+        state.transform->Watch(*state.body, sleeps);
+        state.watching = true;
+        state.watchesMoves = sleeps;
+    }
+
+    // A moving body told of nothing since the latest sync, and with no new
+    // shape: all that may have changed is its pose.
+    bool IsQuietMover(const SyncedState& state, std::size_t index) const {
+        return state.inWorld && state.moving && state.watching && !state.watchesMoves &&
+               !state.changed && !wakes.told.Contains(index);
     }
 
     std::uint64_t RigidbodyEpoch() const { return rigidbodyEpoch + Transform::HierarchyEpoch(); }
@@ -306,8 +475,8 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
         const GameObject& object = collider.GetGameObject();
         const bool moved = state.transform->Version() != state.transformVersion;
         const std::uint64_t epoch = RigidbodyEpoch();
-        if (!state.inWorld || body.rigidbodyEpoch != epoch) {
-            body.rigidbodyEpoch = epoch;
+        if (!state.inWorld || state.rigidbodyEpoch != epoch) {
+            state.rigidbodyEpoch = epoch;
             const Rigidbody* rigidbody = collider.AttachedRigidbody();
             // Static or moving, and which body it belongs to, are fixed while
             // it is in the collision world.
@@ -315,11 +484,11 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
                 Leave(body);
             body.rigidbody = rigidbody;
         }
-        if (state.inWorld && object.Layer() != body.layer)
+        if (state.inWorld && object.Layer() != state.layer)
             Leave(body);
         if (!state.inWorld) {
             Join(body);
-        } else if (moved || collider.shapeVersion_ != body.shapeVersion) {
+        } else if (moved || collider.shapeVersion_ != state.shapeVersion) {
             Place(body);
         }
     }
@@ -341,6 +510,8 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
                                   : btBroadphaseProxy::AllFilter;
         collisionWorld.addCollisionObject(&body.object, group, mask);
         state.inWorld = true;
+        state.moving = !isStatic;
+        TakeBoundsFromBroadphase(state, *body.object.getBroadphaseHandle());
         ++inWorldCount;
     }
 
@@ -358,10 +529,16 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
         SyncedState& state = synced[body.index];
         const Collider& collider = *body.collider;
         const Transform& transform = *state.transform;
-        const btVector3 dimensions = ScaledDimensions(collider, transform.LossyScale());
-        if (!body.shape || dimensions != body.shapeDimensions) {
+        state.scale = transform.LossyScale();
+        state.center = collider.Center();
+        const btVector3 dimensions = ScaledDimensions(collider, state.scale);
+        const bool newShape = !body.shape || dimensions != state.shapeDimensions;
+        if (newShape) {
             body.shape = MakeShape(collider.GetShapeType(), dimensions);
-            body.shapeDimensions = dimensions;
+            state.shapeDimensions = dimensions;
+            const ShapeReach reach = ReachOf(collider.GetShapeType(), *body.shape);
+            state.reach = reach.halfExtents;
+            state.reachIsRound = reach.round;
             body.object.setCollisionShape(body.shape.get());
             // The pairs' narrowphase state was made for the old shape.
             if (state.inWorld) {
@@ -369,18 +546,104 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
                     body.object.getBroadphaseHandle(), &dispatcher);
             }
         }
-        const Vec3 position = transform.TransformPoint(collider.Center());
+        state.shapeVersion = collider.shapeVersion_;
+        MoveTo(state, newShape);
+    }
+
+    // A quiet mover's move: the collider is as the latest sync left it, so
+    // unless the scale changed, only the pose is new.
+    void FollowMove(SyncedState& state) {
+        if (state.transform->LossyScale() != state.scale) {
+            Place(*state.body);
+            return;
+        }
+        MoveTo(state, false, true);
+    }
+
+    // With `poseMayWait`, the collision object learns of the pose only when
+    // it is read: a crowd's moves mostly stay inside their boxes and far from
+    // every other shape.
+    void MoveTo(SyncedState& state, bool newShape, bool poseMayWait = false) {
+        const Transform& transform = *state.transform;
+        const Vec3 position = transform.TransformPoint(state.center);
         const Quat rotation = transform.Rotation();
-        body.object.setWorldTransform(btTransform(
-            btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), ToBullet(position)));
+        const btQuaternion turn(rotation.x, rotation.y, rotation.z, rotation.w);
+        const btTransform pose(turn, ToBullet(position));
+        if (poseMayWait) {
+            // The pose is made again from the same two when it is read.
+            state.waitingRotation = turn;
+            state.waitingPosition = pose.getOrigin();
+            state.poseWaits = true;
+        } else {
+            state.body->object.setWorldTransform(pose);
+            state.poseWaits = false;
+        }
         state.transformVersion = transform.Version();
-        body.shapeVersion = collider.shapeVersion_;
         if (state.inWorld)
-            collisionWorld.updateSingleAabb(&body.object);
+            UpdateBounds(state, pose, newShape);
+    }
+
+    // Before the collision object's pose is read: by the pair tests, by a
+    // query, or by the collision world's own update of its bounds. Only an
+    // awake body's pose waits.
+    static void FlushPose(SyncedState& state) {
+        if (!state.poseWaits)
+            return;
+        state.body->object.setWorldTransform(
+            btTransform(state.waitingRotation, state.waitingPosition));
+        state.poseWaits = false;
+    }
+
+    void FlushPairPoses() {
+        const btBroadphasePairArray& pairs =
+            broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            for (const btBroadphaseProxy* proxy : {pairs[i].m_pProxy0, pairs[i].m_pProxy1}) {
+                if (const PhysicsBody* body = BodyOf(proxy))
+                    FlushPose(synced[body->index]);
+            }
+        }
+    }
+
+    // A query reads the poses of whatever it meets.
+    void SyncForQuery() {
+        Sync();
+        wakes.awake.ForEach([&](std::size_t index) { FlushPose(synced[index]); });
+    }
+
+    // Does what the collision world's update of the body's bounds would,
+    // which is nothing but taking note of them while the broadphase's box
+    // still holds them: the broadphase hears of the move only when it must
+    // take a new box, and then first of the bounds it did not hear of.
+    void UpdateBounds(SyncedState& state, const btTransform& pose, bool newShape) {
+        PhysicsBody& body = *state.body;
+        btVector3 boundsMin;
+        btVector3 boundsMax;
+        BoundsOf({state.reach, state.reachIsRound}, pose, boundsMin, boundsMax);
+        assert(AgreesWithTheShape(*body.shape, pose, boundsMin, boundsMax));
+        const bool handedOver = !state.moving || IsModest(boundsMin, boundsMax);
+        if (!newShape && handedOver &&
+            LayerBroadphase::BoxHolds(state.pairBox, boundsMin, boundsMax)) {
+            state.boundsMin = boundsMin;
+            state.boundsMax = boundsMax;
+            return;
+        }
+        btBroadphaseProxy& proxy = *body.object.getBroadphaseHandle();
+        LayerBroadphase::SetLatestBounds(proxy, state.boundsMin, state.boundsMax);
+        FlushPose(state);
+        collisionWorld.updateSingleAabb(&body.object);
+        TakeBoundsFromBroadphase(state, proxy);
+    }
+
+    static void TakeBoundsFromBroadphase(SyncedState& state, const btBroadphaseProxy& proxy) {
+        state.pairBox = LayerBroadphase::PairBoxOf(proxy);
+        state.boundsMin = proxy.m_aabbMin;
+        state.boundsMax = proxy.m_aabbMax;
     }
 
     void Add(Collider& collider) {
         auto body = std::make_unique<PhysicsBody>();
+        body->wakes = &wakes;
         body->collider = &collider;
         body->index = bodies.size();
         body->object.setUserPointer(body.get());
@@ -392,17 +655,22 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
         state.enabled = collider.IsEnabled();
         synced.push_back(state);
         bodies.push_back(std::move(body));
+        wakes.awake.PushBack(true);
+        wakes.told.PushBack(false);
     }
 
     void Remove(PhysicsBody& body) {
         if (InWorld(body))
             Leave(body);
+        body.StopWatching();
         const std::size_t index = body.index;
         if (index + 1 != bodies.size()) {
             std::swap(bodies[index], bodies.back());
             std::swap(synced[index], synced.back());
             bodies[index]->index = index;
         }
+        wakes.awake.MoveLastTo(index);
+        wakes.told.MoveLastTo(index);
         bodies.pop_back();
         synced.pop_back();
     }
@@ -411,6 +679,7 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
     // previous step become pending contacts.
     void Detect() {
         collisionWorld.computeOverlappingPairs();
+        FlushPairPoses();
         dispatcher.dispatchAllCollisionPairs(broadphase.getOverlappingPairCache(),
                                              collisionWorld.getDispatchInfo(), &dispatcher);
         std::vector<std::uint64_t> now;
@@ -513,6 +782,7 @@ struct PhysicsWorld::Impl final : LayerBroadphase::Rules {
     // up to date in, and so the order the broadphase meets their pairs.
     std::vector<std::unique_ptr<PhysicsBody>> bodies;
     std::vector<SyncedState> synced;
+    BodyWakes wakes;
     std::array<std::uint32_t, 32> layerMasks{};
     std::vector<std::uint64_t> touching;  // sorted pair keys after the latest step
     std::vector<PendingContact> pending;
@@ -576,7 +846,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     const float length = direction.Magnitude();
     if (length < 1e-6f || !(maxDistance > 0))
         return false;
-    impl_->Sync();
+    impl_->SyncForQuery();
     const float reach = std::isfinite(maxDistance) ? maxDistance : kEndlessRay;
     const btVector3 from = ToBullet(origin);
     const btVector3 to = ToBullet(origin + direction / length * reach);
@@ -604,7 +874,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius,
                                                    std::uint32_t layerMask, bool hitTriggers) {
-    impl_->Sync();
+    impl_->SyncForQuery();
     btSphereShape shape(std::max(radius, kMinExtent));
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
@@ -648,6 +918,10 @@ std::size_t PhysicsWorld::ActiveColliderCount() const {
     return impl_->inWorldCount;
 }
 
+std::size_t PhysicsWorld::AwakeColliderCount() const {
+    return impl_->wakes.awake.Count();
+}
+
 std::size_t PhysicsWorld::TouchingPairCount() const {
     return impl_->touching.size();
 }
@@ -675,14 +949,19 @@ void PhysicsWorld::OnColliderEnabledChanged(Collider& collider) {
         return;
     SyncedState& state = impl_->synced[body->index];
     state.enabled = collider.IsEnabled();
-    // Dropped at once, as a destroyed collider is.
-    if (!state.enabled && state.inWorld)
+    if (state.enabled) {
+        impl_->wakes.awake.Insert(body->index);
+    } else if (state.inWorld) {
+        // Dropped at once, as a destroyed collider is.
         impl_->Leave(*body);
+    }
 }
 
 void PhysicsWorld::OnColliderShapeChanged(Collider& collider) {
-    if (collider.body_ != nullptr)
-        impl_->synced[collider.body_->index].changed = true;
+    if (collider.body_ == nullptr)
+        return;
+    impl_->synced[collider.body_->index].changed = true;
+    impl_->wakes.awake.Insert(collider.body_->index);
 }
 
 void PhysicsWorld::OnRigidbodiesChanged() {

@@ -81,6 +81,10 @@ public:
     // Colliders known to this world, and those taking part in contacts now.
     std::size_t ColliderCount() const;
     std::size_t ActiveColliderCount() const;
+    // Colliders the next step looks at: those moving with a rigid body and
+    // those told of a change since the latest step. A static collider left
+    // alone costs a step nothing.
+    std::size_t AwakeColliderCount() const;
     // Pairs touching after the latest step.
     std::size_t TouchingPairCount() const;
     // Pairs the broadphase holds: colliders whose bounds overlap, on layers

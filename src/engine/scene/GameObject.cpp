@@ -66,6 +66,13 @@ void GameObject::Attach(std::unique_ptr<Component> component, BehaviourHooks::Se
     world.OnComponentAttached(ref, hooks);
 }
 
+void GameObject::SetLayer(int layer) {
+    if (layer == layer_)
+        return;
+    layer_ = layer;
+    transform_->TellWatchers();
+}
+
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active)
         return;

@@ -15,6 +15,52 @@ std::uint64_t Transform::HierarchyEpoch() {
     return hierarchyEpoch;
 }
 
+Transform::~Transform() {
+    while (watchers_ != nullptr)
+        Unwatch(*watchers_);
+}
+
+void Transform::Watch(Watcher& watcher, bool moves) const {
+    // A move is told only to a pose that was read since the last one.
+    UpdateWorld();
+    if (watcher.watched_ == this && watcher.movesToo_ == moves)
+        return;
+    watcher.StopWatching();
+    watcher.watched_ = this;
+    watcher.movesToo_ = moves;
+    watcher.next_ = watchers_;
+    watchers_ = &watcher;
+    movesWatched_ = movesWatched_ || moves;
+}
+
+void Transform::Unwatch(Watcher& watcher) const {
+    if (watcher.watched_ != this)
+        return;
+    for (Watcher** link = &watchers_; *link != nullptr; link = &(*link)->next_) {
+        if (*link == &watcher) {
+            *link = watcher.next_;
+            break;
+        }
+    }
+    watcher.watched_ = nullptr;
+    watcher.next_ = nullptr;
+    movesWatched_ = false;
+    for (const Watcher* other = watchers_; other != nullptr; other = other->next_)
+        movesWatched_ = movesWatched_ || other->movesToo_;
+}
+
+void Transform::Watcher::StopWatching() {
+    if (watched_ != nullptr)
+        watched_->Unwatch(*this);
+}
+
+void Transform::TellWatchers(bool ofAMove) const {
+    for (Watcher* watcher = watchers_; watcher != nullptr; watcher = watcher->next_) {
+        if (watcher->movesToo_ || !ofAMove)
+            watcher->OnWatchedChange();
+    }
+}
+
 Transform* Transform::GetChild(std::size_t index) const {
     return index < children_.size() ? children_[index] : nullptr;
 }
@@ -160,6 +206,8 @@ void Transform::MarkDirty() {
 // posed character); the recursion goes only as far as the caches that are
 // still clean and needs no allocation.
 void Transform::InvalidateWorld() const {
+    if (movesWatched_ && !dirty_) [[unlikely]]
+        TellWatchers(true);
     dirty_ = true;
     if (!childrenMayBeClean_)
         return;

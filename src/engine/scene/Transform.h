@@ -11,7 +11,34 @@ namespace Engine {
 // parent and the children in index order.
 class Transform final : public Component {
 public:
+    // Told whenever what a reader took from this object may no longer hold:
+    // its world pose (it or an ancestor moved, or it took a new parent), its
+    // layer, its activity in the hierarchy, or that it is being destroyed.
+    // Moves are told at the first one after the pose was read, which costs
+    // a move nothing when nobody watches or nobody has looked since; Watch
+    // reads the pose itself. A watcher only takes note: it must not change
+    // the scene from the call.
+    class Watcher {
+    public:
+        virtual void OnWatchedChange() = 0;
+        bool IsWatching() const { return watched_ != nullptr; }
+        void StopWatching();
+
+    protected:
+        Watcher() = default;
+        ~Watcher() { StopWatching(); }
+        Watcher(const Watcher&) = delete;
+        Watcher& operator=(const Watcher&) = delete;
+
+    private:
+        friend class Transform;
+        const Transform* watched_ = nullptr;
+        Watcher* next_ = nullptr;
+        bool movesToo_ = true;
+    };
+
     Transform() = default;
+    ~Transform() override;
 
     Transform* Parent() const { return parent_; }
     // Moves this object below `parent` (none: to the root of its scene). With
@@ -70,9 +97,17 @@ public:
     // hierarchy found before may have changed.
     static std::uint64_t HierarchyEpoch();
 
+    // A watcher watches one transform at a time: watching another stops
+    // watching the first, and a watcher that goes stops on its own. One that
+    // reads the pose itself whenever it needs it may leave `moves` out: it is
+    // then told of everything else, and moves cost nothing for it.
+    void Watch(Watcher& watcher, bool moves = true) const;
+    void Unwatch(Watcher& watcher) const;
+
 private:
     friend class GameObject;
     friend class World;
+    void TellWatchers(bool ofAMove = false) const;
     void MarkDirty();
     void InvalidateWorld() const;
     void UpdateWorld() const;
@@ -90,6 +125,8 @@ private:
     // again and again costs nothing for children nobody has read since.
     mutable bool dirty_ = true;
     mutable bool childrenMayBeClean_ = false;
+    // Whether a watcher is told of moves: read beside dirty_ by every move.
+    mutable bool movesWatched_ = false;
     mutable Vec3 worldPosition_{};
     mutable Quat worldRotation_{};
     mutable Vec3 worldScale_ = Vec3::One();
@@ -98,6 +135,7 @@ private:
     // since it was taken.
     std::uint64_t ownVersion_ = 1;
     mutable std::uint64_t cachedVersion_ = 0;
+    mutable Watcher* watchers_ = nullptr;
 };
 
 }  // namespace Engine

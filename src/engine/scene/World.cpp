@@ -212,7 +212,10 @@ void World::ActivateTree(GameObject& root) {
         const bool now = o.ActiveSelf() && parentActive;
         if (now && !o.activeInHierarchy_)
             turnedOn.push_back(&o);
+        const bool changed = now != o.activeInHierarchy_;
         o.activeInHierarchy_ = now;
+        if (changed)
+            o.GetTransform().TellWatchers();
     });
     if (IsInstantiating())
         return;
@@ -229,9 +232,11 @@ void World::ActivateTree(GameObject& root) {
 void World::DeactivateTree(GameObject& root) {
     std::vector<GameObject*> turnedOff;
     ForEachInTree(root, [&](GameObject& o) {
-        if (o.activeInHierarchy_)
-            turnedOff.push_back(&o);
+        if (!o.activeInHierarchy_)
+            return;
+        turnedOff.push_back(&o);
         o.activeInHierarchy_ = false;
+        o.GetTransform().TellWatchers();
     });
     for (GameObject* o : turnedOff) {
         ForEachBehaviourOf(*o, [&](Behaviour& b) {
@@ -395,6 +400,7 @@ void World::MarkDestroying(GameObject& object) {
         o.destroying_ = true;
         for (const auto& c : o.Components())
             MarkComponentDestroying(*c);
+        o.GetTransform().TellWatchers();
     });
 }
 
@@ -415,6 +421,7 @@ void World::Destroy(Component& component) {
         return;
     }
     MarkComponentDestroying(component);
+    component.GetTransform().TellWatchers();
     pendingDestroy_.push_back(component.Id());
 }
 

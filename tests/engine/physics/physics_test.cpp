@@ -321,56 +321,91 @@ TEST_F(PhysicsTest, TheBroadphaseHoldsOnlyPairsOfLayersThatTouch) {
     }
 }
 
-// The step looks over every collider that did not change at a glance; what
-// it must still see, whatever changed a static collider left alone for a
-// while, it sees at the next step.
+// A static collider left alone sleeps, and the step does not look at it;
+// whatever changes it wakes it, and the next step sees the change, however
+// long it slept.
 TEST_F(PhysicsTest, AStaticColliderLeftAloneIsSeenAgainWhateverChangesIt) {
     constexpr int kIgnoredLayer = 9;
     Physics().IgnoreLayerCollision(0, kIgnoredLayer);
+    struct Parts {
+        GameObject& holder;
+        GameObject& box;
+        GameObject& runner;
+    };
+    using Change = std::function<void(const Parts&)>;
     struct Case {
         const char* change;
-        Vec3 start;  // of the box, in its holder; the runner stands at the origin
-        std::function<void(GameObject& holder, GameObject& box)> apply;
+        Vec3 start;      // of the box, in its holder; the runner stands at the origin
+        Change prepare;  // before the box falls asleep
+        Change apply;
         bool touchingAfter;
     };
+    const Change nothing = [](const Parts&) {};
     const Case cases[] = {
         {"moved itself",
          {0, 0, 5},
-         [](GameObject&, GameObject& box) {
-             box.GetTransform().SetLocalPosition({0, 0, 0.6f});
+         nothing,
+         [](const Parts& p) {
+             p.box.GetTransform().SetLocalPosition({0, 0, 0.6f});
          },
          true},
         {"moved with its holder",
          {0, 0, 5},
-         [](GameObject& holder, GameObject&) {
-             holder.GetTransform().Translate({0, 0, -4.4f});
+         nothing,
+         [](const Parts& p) {
+             p.holder.GetTransform().Translate({0, 0, -4.4f});
          },
          true},
         {"squeezed by its holder's scale",
          {0, 0, 5},
-         [](GameObject& holder, GameObject&) {
-             holder.GetTransform().SetLocalScale({1, 1, 0.08f});
+         nothing,
+         [](const Parts& p) {
+             p.holder.GetTransform().SetLocalScale({1, 1, 0.08f});
          },
          true},
         {"grown",
          {0, 0, 5},
-         [](GameObject&, GameObject& box) {
-             box.GetComponent<BoxCollider>()->SetSize({1, 1, 10});
+         nothing,
+         [](const Parts& p) {
+             p.box.GetComponent<BoxCollider>()->SetSize({1, 1, 10});
          },
          true},
         {"re-centred",
          {0, 0, 5},
-         [](GameObject&, GameObject& box) {
-             box.GetComponent<BoxCollider>()->SetCenter({0, 0, -4.4f});
+         nothing,
+         [](const Parts& p) {
+             p.box.GetComponent<BoxCollider>()->SetCenter({0, 0, -4.4f});
          },
          true},
         {"holder deactivated",
          {0, 0, 0.6f},
-         [](GameObject& holder, GameObject&) { holder.SetActive(false); },
+         nothing,
+         [](const Parts& p) { p.holder.SetActive(false); },
          false},
+        {"holder activated again",
+         {0, 0, 0.6f},
+         [](const Parts& p) { p.holder.SetActive(false); },
+         [](const Parts& p) { p.holder.SetActive(true); },
+         true},
+        {"enabled again",
+         {0, 0, 0.6f},
+         [](const Parts& p) { p.box.GetComponent<BoxCollider>()->SetEnabled(false); },
+         [](const Parts& p) { p.box.GetComponent<BoxCollider>()->SetEnabled(true); },
+         true},
         {"moved to a layer the runner ignores",
          {0, 0, 0.6f},
-         [](GameObject&, GameObject& box) { box.SetLayer(kIgnoredLayer); },
+         nothing,
+         [](const Parts& p) { p.box.SetLayer(kIgnoredLayer); },
+         false},
+        {"moved back to a layer the runner touches",
+         {0, 0, 0.6f},
+         [](const Parts& p) { p.box.SetLayer(kIgnoredLayer); },
+         [](const Parts& p) { p.box.SetLayer(0); },
+         true},
+        {"taken up by the runner's rigid body",
+         {0, 0, 0.6f},
+         nothing,
+         [](const Parts& p) { p.box.GetTransform().SetParent(&p.runner.GetTransform()); },
          false},
     };
     for (const Case& c : cases) {
@@ -382,14 +417,173 @@ TEST_F(PhysicsTest, AStaticColliderLeftAloneIsSeenAgainWhateverChangesIt) {
         box.AddComponent<BoxCollider>();
         GameObject& runner = Runner("Runner", {0, 0, 0});
         ContactLog& runnerLog = Log(runner);
+        const Parts parts{holder, box, runner};
+        c.prepare(parts);
         Step(20);
+        ASSERT_EQ(Physics().AwakeColliderCount(), 1u) << "the box sleeps, the runner does not";
         const bool touchingBefore = Physics().TouchingPairCount() == 1;
         ASSERT_NE(touchingBefore, c.touchingAfter) << "the case must change the contact";
 
-        c.apply(holder, box);
+        c.apply(parts);
         Step();
         EXPECT_EQ(Physics().TouchingPairCount(), c.touchingAfter ? 1u : 0u);
         EXPECT_EQ(runnerLog.entries.size(), 1u) << "one entering, before or after the change";
+    }
+}
+
+// A moving collider is looked at every step for its pose alone, unless its
+// collider, object or holder told of a change: whatever that is, the next
+// step sees it, whether it moved or not.
+TEST_F(PhysicsTest, AMovingColliderIsSeenAgainWhateverChangesIt) {
+    constexpr int kIgnoredLayer = 9;
+    Physics().IgnoreLayerCollision(0, kIgnoredLayer);
+    struct Parts {
+        GameObject& holder;
+        GameObject& runner;
+    };
+    struct Case {
+        const char* change;
+        Vec3 box;  // where the box stands; the runner at the origin
+        std::function<void(const Parts&)> apply;
+        bool touchingAfter;
+        std::size_t enteringsAfter;
+    };
+    const auto collider = [](GameObject& runner) { return runner.GetComponent<CapsuleCollider>(); };
+    const Case cases[] = {
+        {"re-centred onto the box",
+         {0, 0, 5},
+         [&](const Parts& p) {
+             collider(p.runner)->SetCenter({0, 0, 5});
+         },
+         true,
+         1},
+        {"grown onto the box by its holder's scale",
+         {0, 0, 2},
+         [](const Parts& p) {
+             p.holder.GetTransform().SetLocalScale({1, 1, 4});
+         },
+         true,
+         1},
+        {"deactivated", {0, 0, 0.6f}, [](const Parts& p) { p.runner.SetActive(false); }, false, 1},
+        {"moved to a layer the box ignores",
+         {0, 0, 0.6f},
+         [](const Parts& p) { p.runner.SetLayer(kIgnoredLayer); },
+         false,
+         1},
+        {"its collider disabled",
+         {0, 0, 0.6f},
+         [&](const Parts& p) { collider(p.runner)->SetEnabled(false); },
+         false,
+         1},
+        {"its collider destroyed as it steps onto the box",
+         {0, 0, 5},
+         [&](const Parts& p) {
+             Engine::World::Get().Destroy(*collider(p.runner));
+             p.runner.GetTransform().SetPosition({0, 0, 5});
+         },
+         false,
+         0},
+        {"destroyed with its holder as it steps onto the box",
+         {0, 0, 5},
+         [](const Parts& p) {
+             Engine::World::Get().Destroy(p.holder);
+             p.runner.GetTransform().SetPosition({0, 0, 5});
+         },
+         false,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        world().Scenes().UnloadAll();
+        GameObject& holder = Object("Holder", {0, 0, 0});
+        GameObject& runner = Runner("Runner", {0, 0, 0});
+        runner.GetTransform().SetParent(&holder.GetTransform());
+        runner.AddComponent<Mover>().perStep = {0, 1e-4f, 0};
+        ContactLog& boxLog = Log(StaticBox("Box", c.box));
+        Step(20);
+        const bool touchingBefore = Physics().TouchingPairCount() == 1;
+        ASSERT_EQ(boxLog.entries.size(), touchingBefore ? 1u : 0u);
+
+        c.apply({holder, runner});
+        Step();
+        EXPECT_EQ(Physics().TouchingPairCount(), c.touchingAfter ? 1u : 0u);
+        EXPECT_EQ(boxLog.entries.size(), c.enteringsAfter);
+    }
+}
+
+// What a step costs grows with what moved, not with the level: a static
+// collider sleeps from the step after it was placed, a change wakes only the
+// colliders it reaches, and they sleep again once the step has seen it.
+TEST_F(PhysicsTest, AStepLooksOnlyAtMovingCollidersAndThoseAChangeReached) {
+    constexpr std::size_t kRows = 10;
+    constexpr std::size_t kLanes = 20;
+    std::vector<GameObject*> boxes;
+    boxes.reserve(kRows * kLanes);
+    for (std::size_t row = 0; row < kRows; ++row) {
+        for (std::size_t lane = 0; lane < kLanes; ++lane)
+            boxes.push_back(
+                &StaticBox("Box", {static_cast<float>(lane) * 2, 0, static_cast<float>(row) * 2}));
+    }
+    GameObject& row = Object("Row", {0, 0, 100});
+    for (int i = 0; i < 5; ++i) {
+        GameObject& part = GameObject::Create("Part", &row.GetTransform());
+        part.GetTransform().SetLocalPosition({static_cast<float>(i), 0, 0});
+        part.AddComponent<SphereCollider>();
+    }
+    GameObject& runner = Runner("Runner", {0, 0, -10});
+    runner.AddComponent<Mover>().perStep = {0, 0, 0.1f};
+    Runner("Idle", {-10, 0, 0});
+    EXPECT_EQ(Physics().AwakeColliderCount(), 207u) << "new colliders are looked at first";
+    Step();
+    EXPECT_EQ(Physics().AwakeColliderCount(), 2u) << "the runners, moving or not";
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        std::size_t woken;
+    };
+    const Case cases[] = {
+        {"a box moved",
+         [&] {
+             boxes[7]->GetTransform().Translate({0, 1, 0});
+         },
+         1},
+        {"a box moved twice",
+         [&] {
+             boxes[7]->GetTransform().Translate({0, 1, 0});
+             boxes[7]->GetTransform().Translate({0, 1, 0});
+         },
+         1},
+        {"a box put where it is",
+         [&] { boxes[7]->GetTransform().SetPosition(boxes[7]->GetTransform().Position()); }, 0},
+        {"a box's layer", [&] { boxes[8]->SetLayer(3); }, 1},
+        {"a box's own layer again", [&] { boxes[8]->SetLayer(3); }, 0},
+        {"a box's size",
+         [&] {
+             boxes[9]->GetComponent<BoxCollider>()->SetSize({2, 2, 2});
+         },
+         1},
+        {"a box's trigger flag", [&] { boxes[9]->GetComponent<BoxCollider>()->SetIsTrigger(true); },
+         0},
+        {"the row moved",
+         [&] {
+             row.GetTransform().Translate({0, 0, 1});
+         },
+         5},
+        {"the row deactivated", [&] { row.SetActive(false); }, 5},
+        {"the row activated", [&] { row.SetActive(true); }, 5},
+        {"an object without colliders moved",
+         [&] {
+             Object("Empty", {0, 0, 0}).GetTransform().Translate({1, 0, 0});
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        EXPECT_EQ(Physics().AwakeColliderCount(), 2 + c.woken);
+        Step();
+        EXPECT_EQ(Physics().AwakeColliderCount(), 2u);
     }
 }
 
@@ -473,6 +667,26 @@ TEST_F(PhysicsTest, ContactsThatBeginTogetherArriveInTheOrderTheCollidersCameIn)
                                            "collision:NPC at 16", "collision:NPC at 9"}));
 }
 
+// Sleeping colliders woken in any order are brought up to date in the order
+// the colliders came in, as they would be were every one looked at; one that
+// goes hands its place to the latest.
+TEST_F(PhysicsTest, WokenCollidersKeepTheOrderTheyCameIn) {
+    GameObject& runner = Runner("Runner", {0, 0, 0});
+    ContactLog& runnerLog = Log(runner);
+    std::vector<GameObject*> pads;
+    for (const char* name : {"A", "B", "C", "D"})
+        pads.push_back(&StaticBox(name, {50, 0, static_cast<float>(pads.size()) * 5}));
+    Step();
+    world().Destroy(*pads[1]);
+    Step();
+    ASSERT_EQ(Physics().AwakeColliderCount(), 1u);
+
+    for (const int pad : {2, 0, 3})
+        pads[static_cast<std::size_t>(pad)]->GetTransform().SetPosition({0, 0, 0.6f});
+    Step();
+    EXPECT_EQ(runnerLog.entries, (Entries{"collision:A", "collision:D", "collision:C"}));
+}
+
 TEST_F(PhysicsTest, QueriesFindMovingCollidersWhereverTheyStand) {
     const auto moving = [](GameObject& object) -> GameObject& {
         object.AddComponent<Rigidbody>().SetIsKinematic(true);
@@ -545,15 +759,21 @@ TEST_F(PhysicsTest, DestroyedCollidersLeaveTheWorldAtOnce) {
     EXPECT_EQ(Physics().ColliderCount(), 1u) << "swept at the end of that frame";
     EXPECT_TRUE(Physics().OverlapSphere({0, 0, 0.7f}, 0.1f).empty());
 
-    // A collider destroyed on its own, its object kept: the runner moving
-    // onto it in the same frame does not hear of it either.
+    // Destroyed after it fell asleep, on its own with its object kept or
+    // with its object: the runner moving onto it in the same frame does not
+    // hear of it either.
     GameObject& gate = StaticBox("Gate", {0, 0, 5}, Vec3::One(), true);
+    GameObject& post = StaticBox("Post", {0, 0, 10}, Vec3::One(), true);
     Step();
     world().Destroy(*gate.GetComponent<BoxCollider>());
     runner.GetTransform().SetPosition({0, 0, 5});
     Step();
     EXPECT_TRUE(runnerLog.entries.empty());
     EXPECT_TRUE(gate.GetComponent<BoxCollider>() == nullptr);
+    world().Destroy(post);
+    runner.GetTransform().SetPosition({0, 0, 10});
+    Step();
+    EXPECT_TRUE(runnerLog.entries.empty());
 }
 
 // Whichever side hears first takes the other side out of play; the other
