@@ -33,12 +33,21 @@ TEST_F(TransformWatchTest, EveryChangeAReaderCouldSeeTellsTheWatchersItReaches) 
         int told;
     };
     const Case cases[] = {
-        {"the child moved", [](GameObject&, GameObject& c) { c.GetTransform().Translate({1, 0, 0}); },
+        {"the child moved",
+         [](GameObject&, GameObject& c) {
+             c.GetTransform().Translate({1, 0, 0});
+         },
          1},
         {"the parent moved",
-         [](GameObject& p, GameObject&) { p.GetTransform().Translate({1, 0, 0}); }, 1},
+         [](GameObject& p, GameObject&) {
+             p.GetTransform().Translate({1, 0, 0});
+         },
+         1},
         {"the child put where it is",
-         [](GameObject&, GameObject& c) { c.GetTransform().SetLocalPosition({0, 0, 1}); }, 0},
+         [](GameObject&, GameObject& c) {
+             c.GetTransform().SetLocalPosition({0, 0, 1});
+         },
+         0},
         {"moved twice, unread in between",
          [](GameObject&, GameObject& c) {
              c.GetTransform().SetLocalPosition({1, 0, 0});
@@ -66,9 +75,7 @@ TEST_F(TransformWatchTest, EveryChangeAReaderCouldSeeTellsTheWatchersItReaches) 
         {"destroyed with the parent",
          [](GameObject& p, GameObject&) { Engine::World::Get().Destroy(p); }, 1},
         {"a component destroyed",
-         [](GameObject&, GameObject& c) {
-             Engine::World::Get().Destroy(*c.GetComponent<Plain>());
-         },
+         [](GameObject&, GameObject& c) { Engine::World::Get().Destroy(*c.GetComponent<Plain>()); },
          1},
         {"a sibling moved",
          [](GameObject& p, GameObject&) {
