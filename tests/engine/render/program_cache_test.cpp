@@ -173,7 +173,8 @@ TEST_F(ProgramCacheTest, ADamagedOrRefusedStoreIsBuiltAgainAndStoredAnew) {
             const auto files = StoredFiles(folder.Path() / "programs");
             ASSERT_EQ(files.size(), 1u);
             const std::filesystem::path stored = folder.Path() / "programs" / files.begin()->first;
-            ::Test::WriteFile(stored, c.damage(files.begin()->second));
+            const std::string damaged = c.damage(files.begin()->second);
+            ::Test::WriteFile(stored, damaged);
 
             log.Clear();
             ProgramCache second(folder.File("programs"));
@@ -183,7 +184,10 @@ TEST_F(ProgramCacheTest, ADamagedOrRefusedStoreIsBuiltAgainAndStoredAnew) {
             EXPECT_TRUE(log.Contains(c.level, c.logged));
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR))
                 << "the refusal leaves no error behind";
-            EXPECT_EQ(::Test::ReadFile(stored), files.begin()->second) << "stored anew";
+            // A driver need not give the same bytes for two links of one program, so
+            // the file is checked for being replaced; the third launch loading it shows
+            // that what replaced it is whole.
+            EXPECT_NE(::Test::ReadFile(stored), damaged) << "stored anew";
             glDeleteProgram(rebuilt);
 
             ProgramCache third(folder.File("programs"));
