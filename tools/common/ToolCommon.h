@@ -1,17 +1,14 @@
 #pragma once
-// What every content tool does the same way: read a whole file, write one so
-// that a failed run never leaves half of it behind, and end with a message
-// rather than an abort when a library throws.
+// What every content tool does the same way: write a file so that a failed
+// run never leaves half of it behind, and end with a message rather than an
+// abort when a library throws. Files are read with Engine::ReadFileBytes.
+
+#include "engine/core/FileBytes.h"
 
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace Tools {
-
-// The file's bytes; none when it cannot be read.
-std::optional<std::string> ReadFile(const std::filesystem::path& path);
 
 // Writes beside the target and renames over it. The folder must exist.
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes);

@@ -55,7 +55,7 @@ TryOutcome Collect(const TrySettings& settings, const Try& attempt, int status) 
                               : "the game was ended by a signal";
         return outcome;
     }
-    outcome.summary = Tools::ReadFile(folder / "summary.json");
+    outcome.summary = Engine::ReadFileBytes(folder / "summary.json");
     if (!outcome.summary)
         outcome.problem = "the game wrote no summary";
     return outcome;

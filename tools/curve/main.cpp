@@ -127,7 +127,7 @@ int Run(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
 
     const fs::path tablePath = options.tries.content / "Assets/GameMain/DataTables/Level.txt";
-    const std::optional<std::string> tableText = Tools::ReadFile(tablePath);
+    const std::optional<std::string> tableText = Engine::ReadFileBytes(tablePath);
     std::vector<std::string> comments =
         tableText ? Curve::ReadLevelComments(*tableText) : std::vector<std::string>{};
     const auto range = ParseLevelRange(options.levels, static_cast<int>(comments.size()));

@@ -36,7 +36,7 @@ constexpr const char* kDefaultPieces = "pieces.json";
 std::optional<Level::PieceLibrary> LoadPieces(const fs::path& path, bool optional) {
     if (optional && !fs::exists(path))
         return Level::PieceLibrary{};
-    const std::optional<std::string> text = Tools::ReadFile(path);
+    const std::optional<std::string> text = Engine::ReadFileBytes(path);
     if (!text) {
         std::cerr << "zidi-level: cannot read the piece library " << path << "\n";
         return std::nullopt;
@@ -73,7 +73,7 @@ using Layouts = std::map<std::string, fs::path>;
 
 bool BuildOne(const fs::path& descriptionPath, const fs::path& outDir,
               const std::vector<Level::Skin>& skins, PieceShelf& shelf, Layouts& layouts) {
-    const std::optional<std::string> text = Tools::ReadFile(descriptionPath);
+    const std::optional<std::string> text = Engine::ReadFileBytes(descriptionPath);
     if (!text) {
         std::cerr << "zidi-level: cannot read " << descriptionPath << "\n";
         return false;

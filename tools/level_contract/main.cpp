@@ -69,7 +69,7 @@ int Run(int argc, char** argv) {
 
     int failed = 0;
     for (const std::string& path : scenes) {
-        const std::optional<std::string> text = Tools::ReadFile(path);
+        const std::optional<std::string> text = Engine::ReadFileBytes(path);
         if (!text) {
             std::cout << path << ": cannot be read\n";
             ++failed;

@@ -27,7 +27,7 @@ bool AddFolder(Framework::PackWriter& writer, const fs::path& root, const std::s
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-        std::optional<std::string> bytes = Tools::ReadFile(file);
+        std::optional<std::string> bytes = Engine::ReadFileBytes(file);
         if (!bytes) {
             std::cerr << "zidi-pack: cannot read " << file << "\n";
             return false;

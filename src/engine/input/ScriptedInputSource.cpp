@@ -1,12 +1,11 @@
 #include "engine/input/ScriptedInputSource.h"
 
+#include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace Engine {
 namespace {
@@ -16,14 +15,12 @@ constexpr double kTimeSlack = 1e-6;
 }  // namespace
 
 bool ScriptedInputSource::LoadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const std::optional<std::string> text = ReadFileBytes(path);
+    if (!text) {
         Log::Error(fmt::format("Can not read the input script '{}'.", path));
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    const std::size_t count = LoadText(text.str(), path);
+    const std::size_t count = LoadText(*text, path);
     Log::Info(fmt::format("Input script '{}' holds {} events.", path, count));
     return true;
 }

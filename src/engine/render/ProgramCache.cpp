@@ -1,5 +1,6 @@
 #include "engine/render/ProgramCache.h"
 
+#include "engine/core/FileBytes.h"
 #include "engine/core/Log.h"
 #include "engine/render/GlShader.h"
 
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 namespace Engine {
@@ -67,15 +67,6 @@ bool TakeBytes(std::string_view& in, std::uint32_t size, std::string_view& bytes
     bytes = in.substr(0, size);
     in.remove_prefix(size);
     return true;
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::move(bytes).str();
 }
 
 struct StoredProgram {
@@ -140,7 +131,7 @@ GLuint ProgramCache::Link(const char* vertexBody, const char* fragmentBody) {
 }
 
 GLuint ProgramCache::Load(const std::string& path, const std::string& key) const {
-    const std::optional<std::string> file = ReadFile(path);
+    const std::optional<std::string> file = ReadFileBytes(path);
     if (!file)
         return 0;
     const std::optional<StoredProgram> stored = Parse(*file);

@@ -1,0 +1,15 @@
+#pragma once
+// Reading a whole file, the one way the engine, the game and the content tools
+// do it. It needs the standard library only, so the tools share it without
+// linking the engine.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace Engine {
+
+// The file's bytes; none when it cannot be opened or read to its end.
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
+
+}  // namespace Engine
