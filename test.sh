@@ -13,9 +13,6 @@ cmake --build build-test -j "$jobs"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# The game keeps linked GL programs in the per-user cache folder; the tests
-# keep theirs in the build tree, away from the user's.
-export XDG_CACHE_HOME="$PWD/build-test/cache"
 ctest --test-dir build-test --output-on-failure -j "$jobs" "$@"
 
 # A smoke run of every fuzz target on its seeds (ZIDI_FUZZ_SECONDS each, 0
