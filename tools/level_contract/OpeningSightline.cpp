@@ -1,5 +1,7 @@
 #include "OpeningSightline.h"
 
+#include "engine/core/FileBytes.h"
+
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -9,9 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace LevelContract {
 namespace {
@@ -380,15 +380,6 @@ std::string Describe(const Hidden& entry) {
            "player at " + when;
 }
 
-std::optional<std::string> ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 constexpr std::string_view kGameSettingAsset = "Assets/GameMain/Configs/GameSetting.asset";
 
 // A view field of the settings asset: the name of a view asset, or the view
@@ -408,7 +399,7 @@ std::optional<CameraPose> ReadView(const Json& setting, const char* key,
         return std::nullopt;
     }
     const std::filesystem::path path = contentRoot / it->get<std::string>();
-    const std::optional<std::string> text = ReadText(path);
+    const std::optional<std::string> text = Engine::ReadFileBytes(path);
     if (!text) {
         error = path.string() + ": cannot be read";
         return std::nullopt;
@@ -424,7 +415,7 @@ std::optional<CameraPose> ReadView(const Json& setting, const char* key,
 std::optional<OpeningViews> LoadOpeningViews(const std::filesystem::path& contentRoot,
                                              std::string& error) {
     const std::filesystem::path settingPath = contentRoot / kGameSettingAsset;
-    const std::optional<std::string> text = ReadText(settingPath);
+    const std::optional<std::string> text = Engine::ReadFileBytes(settingPath);
     if (!text) {
         error = settingPath.string() + ": cannot be read";
         return std::nullopt;
