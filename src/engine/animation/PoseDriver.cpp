@@ -98,7 +98,7 @@ void PoseDriver::SetStrength(float strength) {
 }
 
 Pose PoseDriver::CurrentPose() const {
-    return PoseOf(FindAnimator());
+    return PoseOf(CurrentSources(World::Get()).animator.Get());
 }
 
 Pose PoseDriver::PoseOf(const Animator* animator) const {
@@ -131,10 +131,15 @@ PoseFamily PoseDriver::RememberedFamilyOf(const std::string& stateName, FamilyMe
 }
 
 void PoseDriver::Apply(float deltaSeconds) {
+    ApplyIn(World::Get(), deltaSeconds);
+}
+
+void PoseDriver::ApplyIn(const World& world, float deltaSeconds) {
     if (!bound_)
         BindBones();
-    UpdateRagdoll(deltaSeconds);
-    const Animator* animator = FindAnimator();
+    const Sources& sources = CurrentSources(world);
+    UpdateRagdoll(sources.ragdoll.Get(), deltaSeconds);
+    const Animator* animator = sources.animator.Get();
     if (animator == nullptr && !reportedNoAnimator_) {
         reportedNoAnimator_ = true;
         Log::Warning(fmt::format("PoseDriver on '{}' finds no animator; the body stands.",
@@ -144,7 +149,8 @@ void PoseDriver::Apply(float deltaSeconds) {
 }
 
 void PoseDriver::OnAfterFrame() {
-    Apply(World::Get().GetTime().deltaTime);
+    const World& world = World::Get();
+    ApplyIn(world, world.GetTime().deltaTime);
 }
 
 void PoseDriver::OnDisable() {
@@ -185,8 +191,16 @@ void PoseDriver::ReadFields(const DocumentNode& fields) {
         SetStrength(fields.GetFloat("strength", strength_));
 }
 
-const Animator* PoseDriver::FindAnimator() const {
-    return GetGameObject().GetComponentInParent<Animator>();
+const PoseDriver::Sources& PoseDriver::CurrentSources(const World& world) const {
+    const std::uint64_t components = world.ComponentEpoch();
+    const std::uint64_t hierarchy = Transform::HierarchyEpoch();
+    if (sources_.componentEpoch != components || sources_.hierarchyEpoch != hierarchy) {
+        sources_.animator = GetGameObject().GetComponentInParent<Animator>();
+        sources_.ragdoll = GetGameObject().GetComponent<Ragdoll>();
+        sources_.componentEpoch = components;
+        sources_.hierarchyEpoch = hierarchy;
+    }
+    return sources_;
 }
 
 void PoseDriver::BindBones() {
@@ -211,8 +225,7 @@ void PoseDriver::BindBones() {
     }
 }
 
-void PoseDriver::UpdateRagdoll(float deltaSeconds) {
-    const Ragdoll* ragdoll = GetGameObject().GetComponent<Ragdoll>();
+void PoseDriver::UpdateRagdoll(const Ragdoll* ragdoll, float deltaSeconds) {
     const bool fallen = ragdoll != nullptr && ragdoll->IsRagdollEnabled();
     const float step = std::max(0.f, deltaSeconds) / kRagdollBlendSeconds;
     ragdollWeight_ =

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@
 namespace Engine {
 
 class Animator;
+class Ragdoll;
+class World;
 
 class PoseDriver final : public Behaviour {
 public:
@@ -82,6 +85,18 @@ private:
         Quat writtenRotation{};  // what the bone held after that write
     };
 
+    // The animator and the ragdoll the pose comes from, as the last search
+    // found them. A search walks the components of the object (and of its
+    // ancestors, for the animator) every frame, though they hardly ever
+    // change; it is made again only when some component anywhere came or
+    // went, or some object took a new parent, since it was made.
+    struct Sources {
+        Ref<Animator> animator;
+        Ref<Ragdoll> ragdoll;
+        std::uint64_t componentEpoch = 0;  // 0: never searched
+        std::uint64_t hierarchyEpoch = 0;
+    };
+
     // The family of the state last seen in one role (playing, fading out). A
     // state plays for many frames, so its name is compared with the one kept
     // instead of being hashed and looked up every frame.
@@ -91,11 +106,13 @@ private:
         bool known = false;
     };
 
-    const Animator* FindAnimator() const;
+    // The sources, searched again when something a search reads changed.
+    const Sources& CurrentSources(const World& world) const;
+    void ApplyIn(const World& world, float deltaSeconds);
     Pose PoseOf(const Animator* animator) const;
     PoseFamily RememberedFamilyOf(const std::string& stateName, FamilyMemo& memo) const;
     void BindBones();
-    void UpdateRagdoll(float deltaSeconds);
+    void UpdateRagdoll(const Ragdoll* ragdoll, float deltaSeconds);
     void WriteBones(const Pose& pose);
     static void WriteTurn(BoneSlot& slot, Transform& bone, Vec3 euler);
 
@@ -119,6 +136,7 @@ private:
     mutable FamilyMap suggestedFamilies_;
     mutable FamilyMemo playingFamily_;
     mutable FamilyMemo fadingFamily_;
+    mutable Sources sources_;
     float height_ = kDefaultHeight;
     float strength_ = 1.f;
     float ragdollWeight_ = 0;   // 0: the animator's pose, 1: the fall

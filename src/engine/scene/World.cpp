@@ -8,6 +8,7 @@
 #include "engine/scene/SceneManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 namespace Engine {
@@ -119,6 +120,7 @@ std::size_t World::BehaviourCount() const {
 }
 
 void World::OnComponentAttached(Component& component, BehaviourHooks::Set hooks) {
+    ++componentEpoch_;
     auto* behaviour = ComponentCast<Behaviour>(&component);
     if (behaviour == nullptr)
         return;
@@ -130,7 +132,16 @@ void World::OnComponentAttached(Component& component, BehaviourHooks::Set hooks)
 void World::RegisterBehaviour(Behaviour& behaviour, BehaviourHooks::Set hooks) {
     behaviour.worldEntry_ = behaviours_.size();
     behaviours_.push_back({&behaviour, static_cast<BehaviourHooks::Set>(hooks | kPendingStart)});
+    ListEntryUnderItsHooks(behaviour.worldEntry_);
     ++liveBehaviours_;
+}
+
+void World::ListEntryUnderItsHooks(std::size_t at) {
+    const BehaviourHooks::Set hooks = behaviours_[at].calls & BehaviourHooks::kAll;
+    for (std::size_t slot = 0; slot < kHookCount; ++slot) {
+        if ((hooks & (1u << slot)) != 0)
+            hookEntries_[slot].push_back(static_cast<std::uint32_t>(at));
+    }
 }
 
 // The entry stays, empty, until the end of the frame: a walk in progress
@@ -166,18 +177,22 @@ void World::SetLive(Behaviour& behaviour, bool live) {
 
 void World::MarkComponentDestroying(Component& component) {
     component.destroying_ = true;
+    ++componentEpoch_;
     if (const auto* behaviour = ComponentCast<Behaviour>(&component))
         RefreshEntry(*behaviour);
 }
 
 void World::CompactBehaviours() {
+    for (std::vector<std::uint32_t>& entries : hookEntries_)
+        entries.clear();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         const BehaviourEntry entry = behaviours_[i];
         if (entry.behaviour == nullptr)
             continue;
         entry.behaviour->worldEntry_ = kept;
-        behaviours_[kept++] = entry;
+        behaviours_[kept] = entry;
+        ListEntryUnderItsHooks(kept++);
     }
     behaviours_.resize(kept);
 }
@@ -271,24 +286,30 @@ void World::EndInstantiate(const std::vector<GameObject*>& roots) {
 
 // The behaviours that run `hook`, have started and are not being destroyed,
 // in registration order: their entries say so (a started behaviour is one
-// whose start is no longer pending). Behaviours registered by `fn` wait for
-// the next walk; the list may grow (and move) under the walk, so it goes by
-// index.
+// whose start is no longer pending). Only the entries listed under the hook
+// are read. Behaviours registered by `fn` wait for the next walk; the lists
+// may grow (and move) under the walk, so it goes by index.
 template <class Fn>
 void World::ForEachStartedBehaviour(BehaviourHooks::Set hook, Fn&& fn) {
     const auto wanted = static_cast<BehaviourHooks::Set>(hook | kRunsHooks);
     const auto isCalled = [wanted](const BehaviourEntry& entry) {
         return (entry.calls & (wanted | kPendingStart)) == wanted;
     };
+    assert(std::has_single_bit(hook));
+    const std::vector<std::uint32_t>& listed =
+        hookEntries_[static_cast<std::size_t>(std::countr_zero(hook))];
     // Far enough ahead that the trip to memory for a behaviour is over by
     // the time its hook is called, near enough that it is still cached then.
     constexpr std::size_t kFetchAhead = 8;
-    const std::size_t count = behaviours_.size();
+    const std::size_t count = listed.size();
     for (std::size_t i = 0; i < count; ++i) {
         // The line of its table pointer, which the call reads first.
-        if (i + kFetchAhead < count && isCalled(behaviours_[i + kFetchAhead]))
-            Prefetch(behaviours_[i + kFetchAhead].behaviour);
-        const BehaviourEntry entry = behaviours_[i];
+        if (i + kFetchAhead < count) {
+            const BehaviourEntry ahead = behaviours_[listed[i + kFetchAhead]];
+            if (isCalled(ahead))
+                Prefetch(ahead.behaviour);
+        }
+        const BehaviourEntry entry = behaviours_[listed[i]];
         if (isCalled(entry))
             fn(*entry.behaviour);
     }

@@ -164,10 +164,17 @@ public:
 
     std::size_t BehaviourCount() const;
 
+    // Bumped whenever a component is attached to an object or marked for
+    // destruction: what a search of objects' components found before may
+    // have changed (with Transform::HierarchyEpoch for searches that go up
+    // or down the hierarchy).
+    std::uint64_t ComponentEpoch() const { return componentEpoch_; }
+
 private:
     friend class GameObject;
     friend class Behaviour;
     void RegisterBehaviour(Behaviour& behaviour, BehaviourHooks::Set hooks);
+    void ListEntryUnderItsHooks(std::size_t at);
     void UnregisterBehaviour(Behaviour& behaviour);
     void CompactBehaviours();
     void OnComponentAttached(Component& component, BehaviourHooks::Set hooks);
@@ -232,6 +239,15 @@ private:
     static constexpr BehaviourHooks::Set kPendingStart = 1u << 7;
     static_assert((BehaviourHooks::kAll & (kRunsHooks | kPendingStart)) == 0);
     std::vector<BehaviourEntry> behaviours_;
+    // For each hook, where the behaviours whose types override it stand in
+    // behaviours_, in registration order. Most of a level's behaviours leave
+    // any one hook alone, so a hook's walk reads only the entries that may
+    // run it instead of the flags of every behaviour, three walks a frame and
+    // more. A type's hooks never change: a list changes only when an entry is
+    // added and when the entries are compacted.
+    static constexpr std::size_t kHookCount = 3;
+    static_assert(BehaviourHooks::kAll == (1u << kHookCount) - 1);
+    std::array<std::vector<std::uint32_t>, kHookCount> hookEntries_;
     // Set whenever a behaviour still to start comes to run hooks; with it
     // clear, the start walk would find nothing and is skipped.
     bool startsDue_ = false;
@@ -240,6 +256,7 @@ private:
     float physicsAccumulator_ = 0;
     int instantiateDepth_ = 0;
     std::size_t liveBehaviours_ = 0;
+    std::uint64_t componentEpoch_ = 1;
 };
 
 }  // namespace Engine

@@ -441,6 +441,62 @@ TEST_F(AnimationTest, RagdollFallsWhateverTheAnimatorPlaysAndGivesTheBodyBack) {
     EXPECT_EQ(AnimatorOf(body).CurrentStateName(), "Ani_Run1");
 }
 
+// The driver keeps the animator and the ragdoll it found until something that
+// search reads changes: each change below must reach the very next pose.
+TEST_F(AnimationTest, ThePoseFollowsTheAnimatorAndRagdollThereAreNow) {
+    const auto rig = [](const char* name, const char* state) -> Animator& {
+        GameObject& object = GameObject::Create(name);
+        AnimatorController controller(name);
+        controller.AddState({state, 0.8f, true});
+        Animator& animator = object.AddComponent<Animator>();
+        animator.SetController(std::move(controller));
+        animator.Play(state, 0, 0.25f);
+        return animator;
+    };
+    Animator& runner = rig("RigA", "Ani_Run1");
+    Animator& looker = rig("RigB", "Ani_Look1");
+    GameObject& body = GameObject::Create("Body", &runner.GetTransform());
+    PoseDriver& driver = body.AddComponent<PoseDriver>();
+    const auto poseOf = [&driver](const Animator& animator) {
+        return Engine::SamplePose(driver.PoseFamilyOf(animator.CurrentStateName()),
+                                  animator.NormalizedTime(), driver.Height());
+    };
+    const auto posesMatch = [](const Engine::Pose& a, const Engine::Pose& b) {
+        for (std::size_t i = 0; i < Engine::kBoneCount; ++i) {
+            if (a.bones[i].euler != b.bones[i].euler || a.bones[i].offset != b.bones[i].offset)
+                return false;
+        }
+        return true;
+    };
+    driver.Apply(0);
+    EXPECT_TRUE(posesMatch(driver.CurrentPose(), poseOf(runner))) << "the parent's animator";
+
+    Animator& own = body.AddComponent<Animator>();
+    AnimatorController idle("Own");
+    idle.AddState({"Ani_Idle", 2.f, true});
+    own.SetController(std::move(idle));
+    own.Play("Ani_Idle", 0, 0.5f);
+    driver.Apply(0);
+    EXPECT_TRUE(posesMatch(driver.CurrentPose(), poseOf(own))) << "an animator added nearer";
+
+    world().Destroy(own);
+    driver.Apply(0);
+    EXPECT_TRUE(posesMatch(driver.CurrentPose(), poseOf(runner))) << "the nearer one destroyed";
+
+    body.GetTransform().SetParent(&looker.GetTransform());
+    driver.Apply(0);
+    EXPECT_TRUE(posesMatch(driver.CurrentPose(), poseOf(looker))) << "a new parent";
+
+    auto& ragdoll = body.AddComponent<Engine::Ragdoll>();
+    ragdoll.EnableRagdoll();
+    driver.Apply(PoseDriver::kRagdollBlendSeconds);
+    const Engine::Pose fallen = driver.CurrentPose();
+    EXPECT_LT(fallen[Bone::Hips].offset.y, -0.1f) << "a ragdoll added and switched on";
+    world().Destroy(ragdoll);
+    driver.Apply(PoseDriver::kRagdollBlendSeconds);
+    EXPECT_TRUE(posesMatch(driver.CurrentPose(), poseOf(looker))) << "the ragdoll destroyed";
+}
+
 TEST_F(AnimationTest, MissingBonesAreLoggedAndDeactivationLeavesTheRestPose) {
     GameObject& body = Instantiate(R"({"objects": [{"name": "Npc", "components": [
         {"type": "Animator", "states": ["Ani_NpcRun1"]},

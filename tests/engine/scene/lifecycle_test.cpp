@@ -220,6 +220,63 @@ TEST_F(LifecycleTest, DestroysKeepTheOtherBehavioursRunning) {
                                                   "b:after", "e:after"}));
 }
 
+// Each walk reads only the behaviours whose types override its hook. Types
+// of one hook each, interleaved with types of every hook and with destroys
+// on both sides of them, must still run in registration order, each in its
+// own hooks only, after the list has been compacted more than once.
+struct NoteTaker : Engine::Behaviour {
+    Journal journal;
+    std::string label;
+    void Note(const char* hook) const { journal->push_back(label + ":" + hook); }
+};
+struct NotesPhysics : NoteTaker {
+    void OnPhysicsStep() override { Note("physics"); }
+};
+struct NotesAfterFrame : NoteTaker {
+    void OnAfterFrame() override { Note("after"); }
+};
+struct NotesEveryHook : NoteTaker {
+    void OnPhysicsStep() override { Note("physics"); }
+    void OnFrameUpdate() override { Note("update"); }
+    void OnAfterFrame() override { Note("after"); }
+};
+struct NotesNoStepHook : Engine::Behaviour {};
+
+TEST_F(LifecycleTest, EachHookRunsItsOwnBehavioursInOrderAcrossDestroys) {
+    Journal journal = std::make_shared<std::vector<std::string>>();
+    std::vector<Engine::Behaviour*> made;
+    const auto add = [&](auto* behaviour, const char* label) {
+        behaviour->journal = journal;
+        behaviour->label = label;
+        made.push_back(behaviour);
+    };
+    GameObject& o = GameObject::Create("Mixed");
+    add(&o.AddComponent<NotesPhysics>(), "p1");
+    made.push_back(&o.AddComponent<NotesNoStepHook>());
+    add(&o.AddComponent<NotesEveryHook>(), "all1");
+    add(&o.AddComponent<NotesAfterFrame>(), "a1");
+    add(&o.AddComponent<NotesPhysics>(), "p2");
+    made.push_back(&o.AddComponent<NotesNoStepHook>());
+    add(&o.AddComponent<NotesAfterFrame>(), "a2");
+    add(&o.AddComponent<NotesEveryHook>(), "all2");
+    world().RunFrame(0.02f);
+    world().Destroy(*made[0]);  // p1
+    world().Destroy(*made[1]);
+    world().RunFrame(0.02f);
+    world().Destroy(*made[6]);  // a2
+    world().RunFrame(0.02f);
+    add(&o.AddComponent<NotesAfterFrame>(), "a3");
+    add(&o.AddComponent<NotesPhysics>(), "p3");
+    world().RunFrame(0.02f);
+    journal->clear();
+
+    world().RunFrame(0.02f);
+    EXPECT_EQ(*journal,
+              (std::vector<std::string>{"all1:physics", "p2:physics", "all2:physics", "p3:physics",
+                                        "all1:update", "all2:update", "all1:after", "a1:after",
+                                        "all2:after", "a3:after"}));
+}
+
 TEST_F(LifecycleTest, FindsByPathNameTagAndType) {
     GameObject& root = GameObject::Create("Obstacle");
     GameObject& group = GameObject::Create("Gearwheel", &root.GetTransform());
