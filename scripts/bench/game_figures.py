@@ -45,7 +45,7 @@ import sys
 import tempfile
 import time
 
-FRAME_ROUNDS = 3
+FRAME_ROUNDS = 5
 FIRST_FRAME_ROUNDS = 7
 COLD_FIRST_FRAME_ROUNDS = 3
 STARTUP_RUNS = 5

@@ -10,7 +10,11 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
 
 namespace Engine {
 namespace {
@@ -77,6 +81,127 @@ private:
     float tolerance_;
 };
 
+// The order of each opaque batch's instances: nearest first, so that the
+// depth test turns away the pixels of what stands behind before they are
+// shaded (a software rasterizer shades every pixel that passes), without
+// changing a pixel of the picture. Two surfaces that meet at exactly one
+// depth show the one drawn last, so instances that may meet keep the order
+// in which they came; only those apart from each other by more than the
+// depth buffer can tell apart move.
+class DrawOrder {
+public:
+    DrawOrder(const Mat4& view, float nearPlane) : view_(view), nearPlane_(nearPlane) {}
+
+    void Add(std::size_t batch, const Bounds& worldBounds) {
+        if (places_.size() <= batch)
+            places_.resize(batch + 1);
+        const float depth = view_.TransformPoint(worldBounds.center).z;
+        // A broken transform (not a number) sorts last and meets everything,
+        // so that the order stays a strict one and nothing moves past it.
+        if (std::isnan(depth) || std::isnan(worldBounds.extents.Magnitude())) {
+            places_[batch].push_back({std::numeric_limits<float>::max(), worldBounds,
+                                      std::numeric_limits<float>::infinity()});
+            return;
+        }
+        const float farthest = depth + worldBounds.extents.Magnitude();
+        places_[batch].push_back({depth, worldBounds, DepthSlack(farthest)});
+    }
+
+    // Reorders the batch's instances, which Add saw in this order.
+    void OrderNearestFirst(std::size_t batch, std::vector<MeshInstance>& instances) {
+        if (batch >= places_.size() || instances.size() < 2 || instances.size() > kMostOrdered ||
+            places_[batch].size() != instances.size())
+            return;
+        const std::vector<Place>& places = places_[batch];
+        const std::vector<std::uint32_t> order = Order(places);
+        std::vector<MeshInstance> ordered;
+        ordered.reserve(instances.size());
+        for (const std::uint32_t i : order)
+            ordered.push_back(instances[i]);
+        instances = std::move(ordered);
+    }
+
+private:
+    struct Place {
+        float depth = 0;  // of the bounds' centre, along the view
+        Bounds bounds;
+        float slack = 0;  // the depth buffer's slack at the far end of the bounds
+    };
+
+    // The pairs to check grow with the square of a batch: larger ones (a
+    // crowd of hundreds of far figures, which cover few pixels) keep their
+    // order.
+    static constexpr std::size_t kMostOrdered = 256;
+
+    // Four steps of a 24-bit depth buffer at `depth` (two points that far
+    // and closer than that may read as one depth), with a little to spare
+    // for the rounding of the positions themselves.
+    float DepthSlack(float depth) const {
+        constexpr float kDepthSteps = 16'777'216.f / 4.f;
+        constexpr float kPositionSlack = 1e-3f;
+        const float far = std::max(depth, nearPlane_);
+        return far * far / (nearPlane_ * kDepthSteps) + kPositionSlack;
+    }
+
+    // Whether two instances may show a pixel at one depth: their bounds
+    // touch, or come closer than the depth buffer tells apart where the
+    // nearer of their far ends lies.
+    static bool MayMeet(const Place& a, const Place& b) {
+        if (std::isinf(a.slack) || std::isinf(b.slack))
+            return true;
+        const Vec3 gap = a.bounds.center - b.bounds.center;
+        const Vec3 reach =
+            a.bounds.extents + b.bounds.extents + Vec3::One() * std::min(a.slack, b.slack);
+        return std::abs(gap.x) <= reach.x && std::abs(gap.y) <= reach.y &&
+               std::abs(gap.z) <= reach.z;
+    }
+
+    // Nearest first among the instances whose earlier neighbours (those they
+    // may meet) are placed already.
+    static std::vector<std::uint32_t> Order(const std::vector<Place>& places) {
+        const auto count = static_cast<std::uint32_t>(places.size());
+        std::vector<std::uint32_t> waitingFor(count, 0);
+        // (earlier, later) pairs that may meet, in the order of the earlier.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> after;
+        for (std::uint32_t earlier = 0; earlier < count; ++earlier) {
+            for (std::uint32_t later = earlier + 1; later < count; ++later) {
+                if (MayMeet(places[earlier], places[later])) {
+                    after.emplace_back(earlier, later);
+                    ++waitingFor[later];
+                }
+            }
+        }
+        const auto nearer = [&](std::uint32_t a, std::uint32_t b) {
+            return places[a].depth != places[b].depth ? places[a].depth > places[b].depth : a > b;
+        };
+        std::vector<std::uint32_t> ready;  // a heap, nearest on top
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (waitingFor[i] == 0)
+                ready.push_back(i);
+        std::make_heap(ready.begin(), ready.end(), nearer);
+        std::vector<std::uint32_t> order;
+        order.reserve(count);
+        while (!ready.empty()) {
+            std::pop_heap(ready.begin(), ready.end(), nearer);
+            const std::uint32_t next = ready.back();
+            ready.pop_back();
+            order.push_back(next);
+            auto edge = std::lower_bound(after.begin(), after.end(), std::pair{next, 0u});
+            for (; edge != after.end() && edge->first == next; ++edge) {
+                if (--waitingFor[edge->second] == 0) {
+                    ready.push_back(edge->second);
+                    std::push_heap(ready.begin(), ready.end(), nearer);
+                }
+            }
+        }
+        return order;
+    }
+
+    Mat4 view_;
+    float nearPlane_;
+    std::vector<std::vector<Place>> places_;
+};
+
 MeshInstance InstanceOf(const Mat4& model, const Material& material) {
     const Vec2 scale = material.MainTextureScale();
     const Vec2 offset = material.MainTextureOffset();
@@ -122,6 +247,7 @@ RenderView RenderSystem::BuildView(const Camera& camera, const SceneContents& co
     const Frustum frustum = Frustum::FromViewProjection(view.projection * view.view);
     const DetailChooser detail(view, outlineTolerance);
     std::vector<DrawBatch> opaque, transparent;
+    DrawOrder places(view.view, camera.NearClipPlane());
     for (const MeshRenderer* renderer : contents.meshes) {
         if (!camera.DrawsLayer(renderer->GetGameObject().Layer()))
             continue;
@@ -132,9 +258,13 @@ RenderView RenderSystem::BuildView(const Camera& camera, const SceneContents& co
             continue;
         const Material& material = renderer->GetMaterial();
         auto& batches = material.IsTransparent() ? transparent : opaque;
-        BatchFor(batches, *renderer, detail.LevelFor(mesh, model, worldBounds))
-            .instances.push_back(InstanceOf(model, material));
+        DrawBatch& batch = BatchFor(batches, *renderer, detail.LevelFor(mesh, model, worldBounds));
+        batch.instances.push_back(InstanceOf(model, material));
+        if (!material.IsTransparent())
+            places.Add(static_cast<std::size_t>(&batch - opaque.data()), worldBounds);
     }
+    for (std::size_t b = 0; b < opaque.size(); ++b)
+        places.OrderNearestFirst(b, opaque[b].instances);
     view.batches = std::move(opaque);
     for (DrawBatch& b : transparent)
         view.batches.push_back(std::move(b));

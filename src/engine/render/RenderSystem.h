@@ -3,7 +3,10 @@
 // phase: every camera in depth order sees the mesh renderers and particle
 // bursts its culling mask and view volume let through, with equal meshes
 // gathered into instanced batches; then the UI draw hook runs on top, and
-// the overlay hook (the debugger) over everything.
+// the overlay hook (the debugger) over everything. The opaque instances of a
+// batch come nearest first, which spares the rasterizer the shading of what
+// is hidden behind them, save where two may meet at one depth: those keep
+// the order they came in, so that the picture is the same either way.
 //
 // A round mesh is drawn at the coarsest level of detail whose outline stays
 // within the outline tolerance of its true shape at the size it has on that

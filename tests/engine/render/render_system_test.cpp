@@ -106,6 +106,64 @@ TEST_F(RenderSystemTest, EqualMeshesShareOneInstancedBatch) {
     EXPECT_EQ(system.LastFrameDrawCalls(), 4);
 }
 
+// Opaque instances of a batch are drawn nearest first, so that the depth test
+// turns away what stands behind before it is shaded; two that may show a
+// pixel at one depth (touching, or closer than the depth buffer tells apart
+// at their distance) keep the order they came in, since the later one wins
+// such a pixel.
+TEST_F(RenderSystemTest, OpaqueInstancesDrawNearestFirstUnlessTheyMayMeet) {
+    struct Case {
+        const char* what = nullptr;
+        float first = 0, second = 0;  // depths of two unit boxes, in the order they come
+        bool swapped = false;
+    };
+    const Case cases[] = {
+        {"apart: the nearer goes first", 30, 10, true},
+        {"already nearest first", 10, 30, false},
+        {"faces touching", 11, 10, false},
+        {"a hundredth apart near the camera", 11.01f, 10, true},
+        {"a hundredth apart far away, where depths that close read as one", 401.01f, 400, false},
+    };
+    Camera& camera = MakeCamera();
+    for (const Case& c : cases) {
+        MeshRenderer& first = MakeMesh("box", {0, 0, c.first}, Color(1, 0, 0));
+        MeshRenderer& second = MakeMesh("box", {0, 0, c.second}, Color(0, 1, 0));
+        const Engine::RenderView view =
+            Engine::RenderSystem::BuildView(camera, Engine::SceneContents::Gather(world()));
+        ASSERT_EQ(view.batches.size(), 1u) << c.what;
+        ASSERT_EQ(view.batches[0].instances.size(), 2u) << c.what;
+        EXPECT_EQ(view.batches[0].instances[0].color, c.swapped ? Color(0, 1, 0) : Color(1, 0, 0))
+            << c.what;
+        first.GetGameObject().SetActive(false);
+        second.GetGameObject().SetActive(false);
+    }
+}
+
+TEST_F(RenderSystemTest, NearestFirstKeepsTheOrderOfWhatTouchesAndBatchesInPlace) {
+    Camera& camera = MakeCamera();
+    MakeMesh("sphere", {0, 0, 50}, Color(0, 0, 1));  // its batch comes first, though far
+    MakeMesh("box", {0, 0, 30}, Color(1, 0, 0));     // a
+    MakeMesh("box", {0, 0, 29}, Color(0, 1, 0));     // b touches a: after a
+    MakeMesh("box", {3, 0, 10}, Color(1, 1, 0));     // c stands apart, nearest
+    MakeMesh("box", {0, 0, 20}, Color(1, 1, 1, 0.5f));
+    MakeMesh("box", {0, 0, 15}, Color(0, 1, 1, 0.5f));
+    const Engine::RenderView view =
+        Engine::RenderSystem::BuildView(camera, Engine::SceneContents::Gather(world()));
+    ASSERT_EQ(view.batches.size(), 3u);
+    EXPECT_EQ(view.batches[0].mesh, "sphere") << "batches keep their order";
+    const auto colours = [](const Engine::DrawBatch& batch) {
+        std::vector<Color> out;
+        for (const Engine::MeshInstance& instance : batch.instances)
+            out.push_back(instance.color);
+        return out;
+    };
+    EXPECT_EQ(colours(view.batches[1]),
+              (std::vector<Color>{Color(1, 1, 0), Color(1, 0, 0), Color(0, 1, 0)}));
+    EXPECT_EQ(colours(view.batches[2]),
+              (std::vector<Color>{Color(1, 1, 1, 0.5f), Color(0, 1, 1, 0.5f)}))
+        << "blended instances are drawn as they come";
+}
+
 TEST_F(RenderSystemTest, DrawsOnlyWhatTheCameraShouldSee) {
     Camera& camera = MakeCamera();
     const int hidden = 3;
