@@ -43,6 +43,13 @@ bool Tween::Reaim(const Vec3& worldPoint) const {
     return true;
 }
 
+std::span<const std::byte> Tween::Memory() const {
+    const TweenNode* node = Resolve(id_);
+    if (node == nullptr)
+        return {};
+    return {reinterpret_cast<const std::byte*>(node), node->RecordBytes()};
+}
+
 bool Tween::IsActive() const {
     return Resolve(id_) != nullptr;
 }

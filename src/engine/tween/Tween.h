@@ -10,8 +10,10 @@
 
 #include "engine/tween/Ease.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 namespace Engine {
 
@@ -83,6 +85,9 @@ public:
     // False, with nothing changed, for any other tween, an inactive one, one
     // inside a sequence, and while the tweens are advancing.
     bool Reaim(const Vec3& worldPoint) const;
+    // Where the tween's record lies, for asking for it ahead of a call that
+    // reads it (see engine/core/Prefetch.h); empty for an inactive tween.
+    std::span<const std::byte> Memory() const;
 
     // Seconds of one loop, without the delay.
     float Duration() const;

@@ -40,6 +40,8 @@ public:
     // Asks for the rest of the node and for what its next advance reads of
     // its target (see Prefetch.h): the advance calls it a few tweens ahead.
     virtual void PrefetchForAdvance() const { PrefetchObject(*this); }
+    // The size of the record's own type.
+    virtual std::size_t RecordBytes() const { return sizeof(TweenNode); }
     // Back to before its first advance: the delay, the start values and the
     // whole timeline come again.
     void Restart() {
@@ -182,6 +184,7 @@ public:
         return true;
     }
     void PrefetchForAdvance() const override;
+    std::size_t RecordBytes() const override { return sizeof(LookAtNode); }
 
 protected:
     void Startup() override;
@@ -222,6 +225,7 @@ public:
     PathNode(Transform& transform, std::vector<Vec3> points, const PathOptions& options)
         : transform_(&transform), waypoints_(std::move(points)), options_(options) {}
     void PrefetchForAdvance() const override;
+    std::size_t RecordBytes() const override { return sizeof(PathNode); }
 
 protected:
     void Startup() override;

@@ -11,6 +11,8 @@
 #include "zidi/npc/fsm/ZDFSMState.h"
 
 #include <any>
+#include <cstddef>
+#include <span>
 #include <string>
 
 namespace Engine {
@@ -59,6 +61,8 @@ public:
 
     float MinDolloDis() const { return m_MinDolloDis; }
     float FollowX() const { return m_FollowX; }
+    // Where the look-at tween's record lies, for a hint (see StepLookahead).
+    std::span<const std::byte> LookTweenMemory() const { return m_LookTween.Memory(); }
 
 protected:
     void OnEnter(SceneNpcComp& owner, Machine& fsm) override;

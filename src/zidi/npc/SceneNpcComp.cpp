@@ -31,6 +31,7 @@
 #include "zidi/npc/AIUtility.h"
 #include "zidi/npc/MathUtil.h"
 #include "zidi/npc/NpcStates.h"
+#include "zidi/npc/StepLookahead.h"
 #include "zidi/services/NativeComponent.h"
 #include "zidi/ui/HUDComponent.h"
 #include "zidi/ui/SoundExtension.h"
@@ -183,16 +184,35 @@ void SceneNpcComp::OnFrameUpdate() {
 void SceneNpcComp::OnPhysicsStep() {
     if (!m_FsmRunning || !IsStarted())
         return;
-    // A crowd's step waits on memory for each follower: what the step will
-    // reach is asked for together up front (the state after the view check,
-    // the body last), so that those trips overlap rather than queue.
+    const Engine::Time& time = Engine::World::Get().GetTime();
+    StepLookahead& lookahead = StepLookahead::OfThisRun();
+    const std::size_t place = lookahead.Enter(time.physicsStepCount);
+    lookahead.PrefetchAhead(place);
+    // What the step will reach is asked for together up front (the state
+    // after the view check, the body last), so that those trips overlap
+    // rather than queue: the hints of the hooks before came in the step
+    // before, which need not have been in this order.
     m_SceneNpcFSM.PrefetchCurrentState();
     Engine::PrefetchObject(GetTransform());
-    if (const Engine::Transform* body = m_Body.Get())
+    const Engine::Transform* body = m_Body.Get();
+    if (body != nullptr)
         Engine::PrefetchObject(*body);
-    const float dt = Engine::World::Get().GetTime().fixedDeltaTime;
+    const float dt = time.fixedDeltaTime;
     UpdateInView(dt);
     m_SceneNpcFSM.Update(dt);
+    lookahead.Note(place, StepReads(body));
+}
+
+StepLookahead::Reads SceneNpcComp::StepReads(const Engine::Transform* body) const {
+    // The component's fields that a step reads come first (see the header).
+    constexpr std::size_t kStepFieldBytes = 4 * Engine::kCacheLine;
+    std::span<const std::byte> tween;
+    if (CurrentStateKey() == SceneNpcFState::Follow) {
+        const auto* follow = static_cast<const SceneNpcFollowState*>(m_SceneNpcFSM.CurrentState());
+        tween = follow->LookTweenMemory();
+    }
+    return {StepLookahead::PieceOf(this, kStepFieldBytes), m_SceneNpcFSM.CurrentStateMemory(),
+            StepLookahead::PieceOf(&GetTransform()), StepLookahead::PieceOf(body), tween};
 }
 
 // Leaps are judged by what the player could see: the clock restarts at every

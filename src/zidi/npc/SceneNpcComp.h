@@ -11,6 +11,7 @@
 #include "engine/scene/Behaviour.h"
 #include "zidi/entities/NpcContact.h"
 #include "zidi/npc/CheckInterfaces.h"
+#include "zidi/npc/StepLookahead.h"
 #include "zidi/npc/fsm/ZDFSM.h"
 
 #include <functional>
@@ -206,6 +207,8 @@ private:
     void TweenScopeColor(Engine::Color goal);
     void ShowEffect(int typeId, Engine::Vec3 offset) const;
     void UpdateInView(float dt);
+    // What a physics step of this NPC read, as hints for the next one.
+    StepLookahead::Reads StepReads(const Engine::Transform* body) const;
     Engine::Ref<SceneNpcComp> Self() { return Engine::Ref<SceneNpcComp>(this); }
 
     Engine::Ref<Engine::Transform> m_Scope;

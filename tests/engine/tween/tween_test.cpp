@@ -178,6 +178,30 @@ TEST_F(TweenTest, AReaimedLookAtStartsOverFromWhereItStandsTowardsTheNewPoint) {
     EXPECT_FALSE(inner.Reaim({0, 0, -10}));
 }
 
+// A hint to the memory of a tween's record: known while the tween runs, the
+// same across a reaim (the record stays), none once it has gone.
+TEST_F(TweenTest, ARunningTweensRecordIsKnownAndStaysPutAcrossAReaim) {
+    EXPECT_TRUE(Tween().Memory().empty());
+    const Tween look = Tweens::LookAt(transform, {10, 0, 0}, 1.f);
+    const Tween move = Tweens::MoveTo(transform, {1, 0, 0}, 0.5f);
+    const auto lookRecord = look.Memory();
+    const auto moveRecord = move.Memory();
+    ASSERT_FALSE(lookRecord.empty());
+    ASSERT_FALSE(moveRecord.empty());
+    EXPECT_TRUE(lookRecord.data() + lookRecord.size() <= moveRecord.data() ||
+                moveRecord.data() + moveRecord.size() <= lookRecord.data())
+        << "two records overlap";
+
+    RunFrames(2, kDt);
+    ASSERT_TRUE(look.Reaim({-10, 0, 0}));
+    EXPECT_EQ(look.Memory().data(), lookRecord.data());
+    EXPECT_EQ(look.Memory().size(), lookRecord.size());
+    look.Kill();
+    EXPECT_TRUE(look.Memory().empty()) << "killed";
+    RunFrames(20, kDt);
+    EXPECT_TRUE(move.Memory().empty()) << "completed";
+}
+
 TEST_F(TweenTest, LinearPathMovesAtAnEvenSpeedFromTheStartThroughEveryPoint) {
     transform.SetPosition({0, 0, 0});
     Engine::PathOptions options;

@@ -28,6 +28,7 @@
 #include "zidi/npc/NpcStates.h"
 #include "zidi/npc/Register.h"
 #include "zidi/npc/SceneNpcComp.h"
+#include "zidi/npc/StepLookahead.h"
 #include "zidi/ui/SoundExtension.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,33 @@ TEST_F(SceneNpcTest, AKnockPaysOnceAndTheBystanderFollowsTwoSecondsLater) {
     EXPECT_LT(follow.MinDolloDis(), 2.5f);
     EXPECT_GE(follow.FollowX(), -0.6f);
     EXPECT_LT(follow.FollowX(), 0.6f);
+}
+
+// The hints a step leaves for the next: each NPC's, at its place in the
+// order the hooks ran, and no more places than NPCs however many steps ran.
+TEST_F(SceneNpcTest, EveryStepNotesWhereEachFollowersReadsLieAtItsPlace) {
+    SetConfig("Npc.SwoopDis", "-1");  // no leaps: they keep following
+    SceneNpcComp& first = PlaceNpc(1, {-1, 0, 1});
+    SceneNpcComp& second = PlaceNpc(1, {1, 0, 1});
+    Hit(first);
+    Hit(second);
+    RunSeconds(2.5f, kStep);
+    ASSERT_EQ(first.CurrentStateKey(), SceneNpcFState::Follow);
+    ASSERT_EQ(second.CurrentStateKey(), SceneNpcFState::Follow);
+
+    const auto start = [](const auto& object) {
+        return reinterpret_cast<const std::byte*>(&object);
+    };
+    const StepLookahead& lookahead = StepLookahead::OfThisRun();
+    for (const auto& [place, npc] : {std::pair{0u, &first}, std::pair{1u, &second}}) {
+        const StepLookahead::Reads reads = lookahead.NotedAt(place);
+        EXPECT_EQ(reads[0].data(), start(*npc)) << place;
+        EXPECT_EQ(reads[1].data(), start(FollowState(*npc))) << place;
+        EXPECT_EQ(reads[2].data(), start(npc->GetTransform())) << place;
+        EXPECT_EQ(reads[3].data(), start(*npc->GetTransform().Find("Body"))) << place;
+        EXPECT_FALSE(reads[4].empty()) << "the look-at tween of " << place;
+    }
+    EXPECT_TRUE(lookahead.NotedAt(2)[0].empty());
 }
 
 TEST_F(SceneNpcTest, TheAttackSoundIndexIsSharedAcrossNpcs) {

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -103,6 +104,14 @@ public:
     void PrefetchCurrentState() const {
         if (currentState_ != nullptr)
             Engine::PrefetchRange(currentState_, currentStateBytes_);
+    }
+
+    // Where the current state lies (see PrefetchCurrentState); empty while
+    // there is none.
+    std::span<const std::byte> CurrentStateMemory() const {
+        if (currentState_ == nullptr)
+            return {};
+        return {reinterpret_cast<const std::byte*>(currentState_), currentStateBytes_};
     }
 
     void Update(float dt) {
