@@ -4,21 +4,18 @@
 // included, and the ES frame must raise no GL error, which a call or format
 // outside OpenGL ES 3.0 would.
 
+#include "support/StreetScene.h"
 #include "support/TestWorld.h"
 
 #include "engine/core/UIScreen.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/ImGuiLayer.h"
 #include "engine/platform/Paths.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Light.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/render/Register.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
-#include "engine/scene/GameObject.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -37,10 +34,8 @@ namespace {
 using Engine::Application;
 using Engine::ApplicationOptions;
 using Engine::Color;
-using Engine::GameObject;
 using Engine::GlProfile;
 using Engine::RgbaImage;
-using Engine::Vec3;
 
 // Where the frame puts its parts, in window pixels from the top left.
 constexpr int kDebuggerLeft = 20, kDebuggerTop = 20, kDebuggerSize = 160;
@@ -76,48 +71,11 @@ protected:
         Engine::RegisterRenderComponents();
         Engine::RenderSettings::Reset();
         Engine::Paths::SetContentRoot(ZIDI_TEST_CONTENT_DIR);
-        BuildScene();
+        ::Test::BuildStreetScene();
     }
     ~GlProfileTest() override {
         Engine::UIScreen::ResetSize();
         Engine::RenderSettings::Reset();
-    }
-
-    // A lit, fogged street: a textured road, round shapes near and far (so
-    // that several levels of detail are drawn) and a see-through box.
-    void BuildScene() {
-        GameObject& cameraObject = GameObject::Create("Main Camera");
-        cameraObject.SetTag(Engine::Camera::kMainCameraTag);
-        cameraObject.GetTransform().SetPosition({0, 3, -8});
-        cameraObject.GetTransform().SetEulerAngles({15, 0, 0});
-        cameraObject.AddComponent<Engine::Camera>().SetBackgroundColor({0.5f, 0.7f, 0.9f, 1});
-        GameObject& sun = GameObject::Create("Sun");
-        sun.GetTransform().SetEulerAngles({50, -30, 0});
-        sun.AddComponent<Engine::Light>();
-        Engine::RenderSettings::SetFog(true);
-        Engine::RenderSettings::SetFogColor({0.6f, 0.7f, 0.8f, 1});
-        Engine::RenderSettings::SetFogDensity(0.01f);
-
-        AddMesh("plane", {0, 0, 15}, {2, 1, 5}, Color::White())
-            .GetMaterial()
-            .SetTextureName("Assets/GameMain/Scenes/Level/Textures/AccelerationRoad.png");
-        const char* const round[] = {"sphere", "capsule", "cylinder", "cone"};
-        for (int i = 0; i < 12; ++i) {
-            const float z = static_cast<float>(i * i) * 0.6f;
-            AddMesh(round[i % 4], {i % 2 == 0 ? -2.f : 2.f, 1, z}, {1, 1, 1},
-                    {0.9f, 0.3f + 0.05f * static_cast<float>(i), 0.2f, 1});
-        }
-        AddMesh("box", {0, 1, 2}, {1.5f, 1.5f, 1.5f}, {0.2f, 0.4f, 1, 0.5f});
-    }
-
-    Engine::MeshRenderer& AddMesh(const char* mesh, Vec3 position, Vec3 scale, Color color) {
-        GameObject& object = GameObject::Create(mesh);
-        object.GetTransform().SetPosition(position);
-        object.GetTransform().SetLocalScale(scale);
-        auto& renderer = object.AddComponent<Engine::MeshRenderer>();
-        renderer.SetMeshName(mesh);
-        renderer.GetMaterial().SetColor(color);
-        return renderer;
     }
 
     // A textured quad in the UI pass: a red and green checker of a texture

@@ -3,20 +3,17 @@
 // a store that is damaged or that the driver refuses is built again from the
 // sources, said in the log, and stored anew.
 
+#include "support/StreetScene.h"
 #include "support/TestWorld.h"
 
 #include "engine/platform/Application.h"
 #include "engine/platform/Paths.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Light.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/render/ProgramCache.h"
 #include "engine/render/Register.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
-#include "engine/scene/GameObject.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -62,26 +59,6 @@ protected:
     }
     ~ProgramCacheTest() override { Engine::RenderSettings::Reset(); }
 
-    // A lit, fogged scene of a few round shapes and a textured plane.
-    static void BuildScene() {
-        Engine::GameObject& camera = Engine::GameObject::Create("Main Camera");
-        camera.SetTag(Engine::Camera::kMainCameraTag);
-        camera.GetTransform().SetPosition({0, 3, -8});
-        camera.GetTransform().SetEulerAngles({15, 0, 0});
-        camera.AddComponent<Engine::Camera>().SetBackgroundColor({0.5f, 0.7f, 0.9f, 1});
-        Engine::GameObject::Create("Sun").AddComponent<Engine::Light>();
-        Engine::RenderSettings::SetFog(true);
-        Engine::RenderSettings::SetFogDensity(0.02f);
-        const char* const meshes[] = {"plane", "sphere", "capsule", "box"};
-        for (int i = 0; i < 4; ++i) {
-            Engine::GameObject& object = Engine::GameObject::Create(meshes[i]);
-            object.GetTransform().SetPosition({-3.f + 2.f * static_cast<float>(i), 1, 4});
-            auto& renderer = object.AddComponent<Engine::MeshRenderer>();
-            renderer.SetMeshName(meshes[i]);
-            renderer.GetMaterial().SetColor({0.9f, 0.3f + 0.1f * static_cast<float>(i), 0.2f, 1});
-        }
-    }
-
     // The third frame of the scene in a window whose renderer keeps its
     // programs in `folder`; none when no GL window can be made here.
     std::optional<Engine::RgbaImage> DrawFrame(const std::filesystem::path& folder) {
@@ -118,7 +95,7 @@ protected:
                  << (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none") << "')."
 
 TEST_F(ProgramCacheTest, ALaunchAfterTheFirstLoadsTheStoredProgramsAndDrawsTheSameFrame) {
-    BuildScene();
+    ::Test::BuildStreetScene();
     const std::optional<Engine::RgbaImage> compiled = DrawFrame(folder.Path());
     if (!compiled)
         SKIP_WITHOUT_A_WINDOW();
