@@ -8,6 +8,7 @@
 #include "engine/render/Screenshot.h"
 
 #include <epoxy/gl.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -152,24 +153,30 @@ struct BillboardUniforms {
 // them if that comes sooner.
 class DeferredProgram {
 public:
-    DeferredProgram(const char* vertexBody, const char* fragmentBody)
-        : vertexBody_(vertexBody), fragmentBody_(fragmentBody) {}
+    // `drawn`: what the program draws, for the error line when it fails.
+    DeferredProgram(const char* drawn, const char* vertexBody, const char* fragmentBody)
+        : drawn_(drawn), vertexBody_(vertexBody), fragmentBody_(fragmentBody) {}
     ~DeferredProgram() { glDeleteProgram(id_); }
     DeferredProgram(const DeferredProgram&) = delete;
     DeferredProgram& operator=(const DeferredProgram&) = delete;
 
-    // The program, built now when it is not yet; 0 when it can not be built
-    // (the cache logs why, once: it is not tried again).
+    // The program, built now when it is not yet; 0 when it can not be built.
+    // A failure is said once (the compiler's own lines come before it) and
+    // not tried again: the window stays open, without what it draws.
     GLuint Get(ProgramCache& cache) {
         if (id_ == 0 && !failed_) {
             id_ = cache.Link(vertexBody_, fragmentBody_);
             failed_ = id_ == 0;
+            if (failed_)
+                Log::Error(fmt::format("The GL program for {} can not be built: no {} are drawn.",
+                                       drawn_, drawn_));
         }
         return id_;
     }
     bool Built() const { return id_ != 0; }
 
 private:
+    const char* drawn_;
     const char* vertexBody_;
     const char* fragmentBody_;
     GLuint id_ = 0;
@@ -202,8 +209,8 @@ struct GlRenderer::Impl {
     AssetReader readAsset;
     ProgramCache programs;
     bool es = false;
-    DeferredProgram meshProgram{kMeshVertex, kMeshFragment};
-    DeferredProgram billboardProgram{kBillboardVertex, kBillboardFragment};
+    DeferredProgram meshProgram{"meshes", kMeshVertex, kMeshFragment};
+    DeferredProgram billboardProgram{"particles", kBillboardVertex, kBillboardFragment};
     int framesBegun = 0;
     MeshUniforms meshUniforms;
     BillboardUniforms billboardUniforms;
