@@ -103,8 +103,15 @@ bool ProgramCache::Enabled() {
     if (folder_.empty())
         return false;
     if (binaryFormats_ < 0) {
+        // Asked of a context without program binaries, the query would leave
+        // an error behind for the next caller to find.
+        const bool binaries =
+            epoxy_is_desktop_gl()
+                ? epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary")
+                : epoxy_gl_version() >= 30;
         GLint formats = 0;
-        glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+        if (binaries)
+            glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
         binaryFormats_ = formats;
     }
     return binaryFormats_ > 0;
