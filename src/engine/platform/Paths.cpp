@@ -1,11 +1,10 @@
 #include "engine/platform/Paths.h"
 
+#include "engine/core/FileBytes.h"
 #include "engine/core/RunContext.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace Engine::Paths {
 namespace {
@@ -53,12 +52,7 @@ std::string DataFile(std::string_view name) {
 std::optional<std::string> ReadBuiltinAsset(std::string_view assetName) {
     if (!IsSafeAssetName(assetName))
         return std::nullopt;
-    std::ifstream in(std::filesystem::path(Folders().contentRoot) / assetName, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return std::move(text).str();
+    return ReadFileBytes(std::filesystem::path(Folders().contentRoot) / assetName);
 }
 
 }  // namespace Engine::Paths

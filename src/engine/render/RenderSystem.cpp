@@ -96,14 +96,15 @@ public:
         if (places_.size() <= batch)
             places_.resize(batch + 1);
         const float depth = view_.TransformPoint(worldBounds.center).z;
+        const float reach = worldBounds.extents.Magnitude();
         // A broken transform (not a number) sorts last and meets everything,
         // so that the order stays a strict one and nothing moves past it.
-        if (std::isnan(depth) || std::isnan(worldBounds.extents.Magnitude())) {
+        if (std::isnan(depth) || std::isnan(reach)) {
             places_[batch].push_back({std::numeric_limits<float>::max(), worldBounds,
                                       std::numeric_limits<float>::infinity()});
             return;
         }
-        const float farthest = depth + worldBounds.extents.Magnitude();
+        const float farthest = depth + reach;
         places_[batch].push_back({depth, worldBounds, DepthSlack(farthest)});
     }
 
