@@ -716,6 +716,27 @@ TEST_F(PhysicsTest, QueriesFindMovingCollidersWhereverTheyStand) {
     EXPECT_EQ(physics.OverlapSphere({-90, 90, 60}, 0.1f).size(), 1u) << "the wall's far corner";
 }
 
+// A moving collider's small moves stay inside its broadphase box and reach
+// its collision object only when something reads it: a query between steps,
+// or right after a move, meets it where it stands now.
+TEST_F(PhysicsTest, QueriesMeetAMovingColliderWhereItsSmallMovesTookIt) {
+    GameObject& box = StaticBox("Box", {0, 0, 30});
+    box.AddComponent<Rigidbody>().SetIsKinematic(true);
+    PhysicsWorld& physics = Physics();
+    Engine::RaycastHit hit;
+    Step();
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        box.GetTransform().SetPosition({0, 0, 30 + 0.01f * static_cast<float>(i)});
+        if (i % 2 == 0)
+            Step();
+        ASSERT_TRUE(physics.Raycast({0, 0, 0}, {0, 0, 1}, hit));
+        EXPECT_NEAR(hit.distance, 29.5f + 0.01f * static_cast<float>(i), 1e-4f);
+    }
+    EXPECT_TRUE(physics.OverlapSphere({0, 0, 29.52f}, 0.01f).empty()) << "where its face was";
+    EXPECT_EQ(physics.OverlapSphere({0, 0, 29.56f}, 0.01f).size(), 1u) << "where its face is";
+}
+
 TEST_F(PhysicsTest, DisabledCollidersAndInactiveObjectsTakeNoPart) {
     GameObject& pad = StaticBox("Pad", {0, 0, 0.5f}, Vec3::One(), true);
     GameObject& runner = Runner("Runner", {0, 0, 0});
