@@ -16,8 +16,9 @@ public:
     // layer, its activity in the hierarchy, or that it is being destroyed.
     // Moves are told at the first one after the pose was read, which costs
     // a move nothing when nobody watches or nobody has looked since; Watch
-    // reads the pose itself. A watcher only takes note: it must not change
-    // the scene from the call.
+    // reads the pose itself. A new parent is told as a move: a watcher that
+    // does not hear moves learns of it from HierarchyEpoch(). A watcher only
+    // takes note: it must not change the scene from the call.
     class Watcher {
     public:
         virtual void OnWatchedChange() = 0;

@@ -40,7 +40,9 @@ public:
     // Asks for the rest of the node and for what its next advance reads of
     // its target (see Prefetch.h): the advance calls it a few tweens ahead.
     virtual void PrefetchForAdvance() const { PrefetchObject(*this); }
-    // The size of the record's own type.
+    // How much of the record a hint should fetch: the look-at and path
+    // records, which a crowd's followers reach every step, give their whole
+    // size; the others their common part.
     virtual std::size_t RecordBytes() const { return sizeof(TweenNode); }
     // Back to before its first advance: the delay, the start values and the
     // whole timeline come again.
