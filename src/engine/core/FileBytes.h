@@ -1,7 +1,6 @@
 #pragma once
-// Reading a whole file, the one way the engine, the game and the content tools
-// do it. It needs the standard library only, so the tools share it without
-// linking the engine.
+// Reading a whole file in one go. It needs the standard library only, so the
+// content tools share it without linking the engine.
 
 #include <filesystem>
 #include <optional>

@@ -1,5 +1,6 @@
 #include "framework/resource/ResourceComponent.h"
 
+#include "engine/core/FileBytes.h"
 #include "engine/platform/Paths.h"
 #include "engine/scene/Document.h"
 #include "engine/scene/World.h"
@@ -10,7 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 
 namespace Framework {
@@ -24,22 +25,6 @@ std::int64_t CurrentFrame() {
 double CurrentTime() {
     const Engine::World* world = Engine::World::Find();
     return world ? world->GetTime().time : 0.0;
-}
-
-// Read in one go into a string of the file's size: a level's scene is some
-// hundred kilobytes, and a stream copy through a string buffer reads it twice.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || !in.seekg(0))
-        return false;
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), size);
-    // A file that shrank since it was measured keeps what was there.
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return !in.bad();
 }
 
 }  // namespace
@@ -101,9 +86,11 @@ bool ResourceComponent::ReadAssetNow(const std::string& assetName, std::string& 
     if (!Engine::Paths::IsSafeAssetName(assetName))
         return fail("Asset name '" + assetName + "' is not valid.");
     if (editorMode_) {
-        if (!ReadWholeFile(std::filesystem::path(contentRoot_) / assetName, bytes)) {
+        std::optional<std::string> file =
+            Engine::ReadFileBytes(std::filesystem::path(contentRoot_) / assetName);
+        if (!file)
             return fail("Can not find asset '" + assetName + "' in '" + contentRoot_ + "'.");
-        }
+        bytes = std::move(*file);
         return true;
     }
     if (!pack_)
