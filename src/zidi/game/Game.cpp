@@ -2,7 +2,6 @@
 
 #include "engine/scene/World.h"
 #include "framework/core/Text.h"
-#include "zidi/core/AssetUtility.h"
 #include "zidi/core/GameEntry.h"
 #include "zidi/core/GameSetting.h"
 #include "zidi/entities/PlayerRootEntity.h"
@@ -99,8 +98,7 @@ void Game::SaveWin() {
         const int next = user->AddLogicLevelId();
         user->Save(true);
         // Warm up the scene the next level game will load, under the same name.
-        LevelSceneManager::Instance().Prelaod(
-            AssetUtility::GetSceneAsset(LevelGame::LevelSceneNameFor(next)));
+        LevelSceneManager::Instance().Prelaod(LevelGame::LevelSceneAssetFor(next));
     }
     if (!m_WinReported) {
         m_WinReported = true;

@@ -149,6 +149,10 @@ std::string LevelGame::LevelSceneNameFor(int logicLevelId) {
     return "Level" + name;
 }
 
+std::string LevelGame::LevelSceneAssetFor(int logicLevelId) {
+    return AssetUtility::GetLevelSceneAsset(LevelSceneNameFor(logicLevelId));
+}
+
 void LevelGame::LoadLevelScene() {
     UserComponent* user = GameEntry::User();
     curLevelId = user ? user->GetCurLogicLevelId() : 0;
@@ -231,7 +235,7 @@ void LevelGame::PrepareNextLevelScene() {
     Framework::SceneComponent* scenes = GameEntry::Scene();
     if (user == nullptr || scenes == nullptr || (setting != nullptr && setting->IsFixLevel()))
         return;
-    scenes->PrepareScene(AssetUtility::GetSceneAsset(LevelSceneNameFor(user->NextLogicLevelId())));
+    scenes->PrepareScene(LevelSceneAssetFor(user->NextLogicLevelId()));
 }
 
 void LevelGame::OnFinish(GameFinish gameFinish) {

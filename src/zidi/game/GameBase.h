@@ -62,6 +62,9 @@ public:
     static std::string EffectiveSkinType();
     // The scene name ("Level3", "Level1003" for skin type B) of a logic level.
     static std::string LevelSceneNameFor(int logicLevelId);
+    // The asset of that scene: what a level's load, its warm-up and its
+    // preparation must all name alike to meet in the same scene.
+    static std::string LevelSceneAssetFor(int logicLevelId);
 
     // The user record's theme: its scenery variant, camera colour and fog.
     void InitSceneTheme();
