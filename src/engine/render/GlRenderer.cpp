@@ -160,20 +160,23 @@ public:
     DeferredProgram(const DeferredProgram&) = delete;
     DeferredProgram& operator=(const DeferredProgram&) = delete;
 
-    // The program, built now when it is not yet; 0 when it can not be built.
-    // A failure is said once (the compiler's own lines come before it) and
-    // not tried again: the window stays open, without what it draws.
-    GLuint Get(ProgramCache& cache) {
+    // The program, built now when it is not yet (`onBuilt` then takes it, to
+    // find its uniforms); 0 when it can not be built. A failure is said once
+    // (the compiler's own lines come before it) and not tried again: the
+    // window stays open, without what it draws.
+    template <class OnBuilt>
+    GLuint Get(ProgramCache& cache, OnBuilt&& onBuilt) {
         if (id_ == 0 && !failed_) {
             id_ = cache.Link(vertexBody_, fragmentBody_);
             failed_ = id_ == 0;
             if (failed_)
                 Log::Error(fmt::format("The GL program for {} can not be built: no {} are drawn.",
                                        drawn_, drawn_));
+            else
+                onBuilt(id_);
         }
         return id_;
     }
-    bool Built() const { return id_ != 0; }
 
 private:
     const char* drawn_;
@@ -287,9 +290,7 @@ struct GlRenderer::Impl {
 
     // The mesh program, its uniforms found when it is built; 0 when it can not be.
     GLuint MeshProgram() {
-        const bool building = !meshProgram.Built();
-        const GLuint p = meshProgram.Get(programs);
-        if (building && p != 0) {
+        return meshProgram.Get(programs, [this](GLuint p) {
             const auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
             meshUniforms = {u("uViewProjection"),
                             u("uTexture"),
@@ -299,17 +300,14 @@ struct GlRenderer::Impl {
                             u("uCameraPosition"),
                             u("uFog"),
                             u("uFogOn")};
-        }
-        return p;
+        });
     }
 
     GLuint BillboardProgram() {
-        const bool building = !billboardProgram.Built();
-        const GLuint p = billboardProgram.Get(programs);
-        if (building && p != 0)
+        return billboardProgram.Get(programs, [this](GLuint p) {
             billboardUniforms = {glGetUniformLocation(p, "uView"),
                                  glGetUniformLocation(p, "uProjection")};
-        return p;
+        });
     }
 
     void BuildDeferredPrograms() {
