@@ -32,18 +32,24 @@ bool IsStaticGroup(int group) {
     return (group & btBroadphaseProxy::StaticFilter) != 0;
 }
 
+// Whether a shape whose bounds are `box` keeps the box `kept`: the one rule
+// for the broadphase's own renewal and for the moves that skip it.
+bool KeepsBox(const btDbvtVolume& kept, const btDbvtVolume& box) {
+    return Intersect(kept, box) && kept.Contain(box);
+}
+
 // The box a shape with bounds `box` keeps, having kept `kept` until now and
 // moved by `move` since: none when `kept` still holds it, the bounds
 // themselves after a jump, and otherwise the bounds grown by a margin and
 // stretched along the move.
 bool NewBox(const btDbvtVolume& kept, btDbvtVolume box, const btVector3& move,
             btDbvtVolume& result) {
+    if (KeepsBox(kept, box))
+        return false;
     if (!Intersect(kept, box)) {
         result = box;
         return true;
     }
-    if (kept.Contain(box))
-        return false;
     box.Expand(btVector3(gDbvtMargin, gDbvtMargin, gDbvtMargin));
     box.SignedExpand(move * kStepsAhead);
     result = box;
@@ -76,8 +82,7 @@ LayerBroadphase::LayerBroadphase(const Rules& rules) : rules_(rules) {}
 
 bool LayerBroadphase::BoxHolds(const btDbvtVolume& box, const btVector3& aabbMin,
                                const btVector3& aabbMax) {
-    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    return Intersect(box, bounds) && box.Contain(bounds);
+    return KeepsBox(box, btDbvtVolume::FromMM(aabbMin, aabbMax));
 }
 
 const btDbvtVolume& LayerBroadphase::PairBoxOf(const btBroadphaseProxy& proxy) {
