@@ -102,8 +102,9 @@ public:
     // engine/core/Prefetch.h): an owner with other work to do first lets the
     // state come from memory meanwhile.
     void PrefetchCurrentState() const {
-        if (currentState_ != nullptr)
-            Engine::PrefetchRange(currentState_, currentStateBytes_);
+        const std::span<const std::byte> memory = CurrentStateMemory();
+        if (!memory.empty())
+            Engine::PrefetchRange(memory.data(), memory.size());
     }
 
     // Where the current state lies (see PrefetchCurrentState); empty while
